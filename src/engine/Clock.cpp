@@ -14,8 +14,14 @@ double SystemClock::now() const {
     return static_cast<double>(us) / 1e6;
 }
 
-double clockNow() { return gClock->now(); }
-void setClock(Clock* c) { gClock = c ? c : &gSystemClock; }
-Clock& clock() { return *gClock; }
+double clockNow() {
+    return gClock->now();
+}
+void setClock(Clock* c) {
+    gClock = c ? c : &gSystemClock;
+}
+Clock& clock() {
+    return *gClock;
+}
 
 }  // namespace eng

@@ -76,10 +76,11 @@ const std::vector<Ref<Node>>& Node::children() const {
 
 void Node::sortChildren() const {
     if (!mChildrenDirty) return;
-    std::stable_sort(mChildren.begin(), mChildren.end(), [](const Ref<Node>& a, const Ref<Node>& b) {
-        if (a->mZ != b->mZ) return a->mZ < b->mZ;
-        return a->mArrival < b->mArrival;
-    });
+    std::stable_sort(mChildren.begin(), mChildren.end(),
+                     [](const Ref<Node>& a, const Ref<Node>& b) {
+                         if (a->mZ != b->mZ) return a->mZ < b->mZ;
+                         return a->mArrival < b->mArrival;
+                     });
     mChildrenDirty = false;
 }
 
@@ -146,7 +147,9 @@ void Node::cleanup() {
     for (const auto& c : kids) c->cleanup();
 }
 
-void Node::setPaused(bool paused) { mPaused = paused; }
+void Node::setPaused(bool paused) {
+    mPaused = paused;
+}
 
 bool Node::wantsTicks() const {
     return mRunning && (!mActions.empty() || mUpdateScheduled || !mTimers.empty());
@@ -248,7 +251,8 @@ void Node::unschedule(const std::string& key) {
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return std::any_of(mTimers.begin(), mTimers.end(), [&](const Timer& t) { return t.key == key && !t.dead; });
+    return std::any_of(mTimers.begin(), mTimers.end(),
+                       [&](const Timer& t) { return t.key == key && !t.dead; });
 }
 
 void Node::unscheduleAll() {
@@ -272,8 +276,9 @@ void Node::stepSchedules(float dt) {
         auto fn = mTimers[i].fn;  // the callback may replace or cancel its own timer
         fn(elapsed);
     }
-    mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(), [](const Timer& t) { return t.dead; }),
-                  mTimers.end());
+    mTimers.erase(
+        std::remove_if(mTimers.begin(), mTimers.end(), [](const Timer& t) { return t.dead; }),
+        mTimers.end());
     updateTickerRegistration();
 }
 

@@ -20,8 +20,12 @@ Renderer* gRenderer = &gNullRenderer;
 
 }  // namespace
 
-Renderer& renderer() { return *gRenderer; }
-void setRenderer(Renderer* r) { gRenderer = r ? r : &gNullRenderer; }
+Renderer& renderer() {
+    return *gRenderer;
+}
+void setRenderer(Renderer* r) {
+    gRenderer = r ? r : &gNullRenderer;
+}
 
 void Program::setUniform(const std::string& name, float value) {
     for (auto& u : mUniforms) {
@@ -44,8 +48,8 @@ void RenderList::clear() {
 DrawBatch& RenderList::batchFor(Texture* texture, Program* program, Blend blend) {
     if (!mCommands.empty()) {
         RenderCommand& last = mCommands.back();
-        if (last.op == RenderOp::Draw && last.batch.texture == texture && last.batch.program == program &&
-            last.batch.blend == blend) {
+        if (last.op == RenderOp::Draw && last.batch.texture == texture &&
+            last.batch.program == program && last.batch.blend == blend) {
             return last.batch;
         }
     }
@@ -68,7 +72,8 @@ void RenderList::quad(Texture* texture, Program* program, Blend blend, const Ver
     b.indexCount += 6;
 }
 
-void RenderList::triangles(Texture* texture, Program* program, Blend blend, const Vertex* v, size_t count) {
+void RenderList::triangles(Texture* texture, Program* program, Blend blend, const Vertex* v,
+                           size_t count) {
     if (count < 3) return;
     DrawBatch& b = batchFor(texture, program, blend);
     const auto base = static_cast<uint32_t>(mVertices.size());

@@ -58,15 +58,17 @@ public:
     const std::string& vertexSource() const { return mVertexSource; }
     const std::string& fragmentSource() const { return mFragmentSource; }
     // Attribute names bound to slots before linking, e.g. ("a_position", 0).
-    void addAttribute(std::string name, int slot) { mAttributes.emplace_back(std::move(name), slot); }
+    void addAttribute(std::string name, int slot) {
+        mAttributes.emplace_back(std::move(name), slot);
+    }
     const std::vector<std::pair<std::string, int>>& attributes() const { return mAttributes; }
     // A float uniform set by the game (effect strength, time); sent at each draw.
     void setUniform(const std::string& name, float value);
     const std::vector<std::pair<std::string, float>>& uniforms() const { return mUniforms; }
 
-    uint32_t handle = 0;   // backend's linked program, 0 when not (or no longer) linked
-    bool linked = false;   // true once a backend linked it
-    std::string linkLog;   // what the backend reported when linking failed
+    uint32_t handle = 0;  // backend's linked program, 0 when not (or no longer) linked
+    bool linked = false;  // true once a backend linked it
+    std::string linkLog;  // what the backend reported when linking failed
 
 private:
     std::string mVertexSource, mFragmentSource;
@@ -105,8 +107,9 @@ enum class RenderOp : uint8_t {
 struct RenderCommand {
     RenderOp op = RenderOp::Draw;
     DrawBatch batch;
-    bool inverted = false;        // ClipBegin: draw where the mask is not
-    float alphaThreshold = 1.0f;  // ClipBegin: mask texels with alpha <= threshold are discarded (< 1 enables)
+    bool inverted = false;  // ClipBegin: draw where the mask is not
+    float alphaThreshold =
+        1.0f;  // ClipBegin: mask texels with alpha <= threshold are discarded (< 1 enables)
 };
 
 class RenderList {
@@ -140,8 +143,8 @@ private:
 
 // Where a frame goes: the visible area in points, the framebuffer in pixels.
 struct RenderView {
-    Size points;           // the scene's coordinate extent (the visible size)
-    Size pixels;           // framebuffer size
+    Size points;  // the scene's coordinate extent (the visible size)
+    Size pixels;  // framebuffer size
     Color4 clear{0, 0, 0, 255};
 };
 

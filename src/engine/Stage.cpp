@@ -12,7 +12,9 @@ Stage& Stage::get() {
     return s;
 }
 
-bool Stage::launch() { return mHooks ? mHooks->didFinishLaunching() : false; }
+bool Stage::launch() {
+    return mHooks ? mHooks->didFinishLaunching() : false;
+}
 
 void Stage::enterBackground() {
     if (mInBackground) return;

@@ -23,7 +23,9 @@ void Ticker::remove(Node* node) {
     node->mTickerSlot = -1;
 }
 
-bool Ticker::contains(const Node* node) const { return node->mTickerSlot >= 0; }
+bool Ticker::contains(const Node* node) const {
+    return node->mTickerSlot >= 0;
+}
 
 void Ticker::compact() {
     size_t out = 0;
@@ -36,7 +38,8 @@ void Ticker::compact() {
 }
 
 size_t Ticker::nodeCount() const {
-    return static_cast<size_t>(std::count_if(mNodes.begin(), mNodes.end(), [](Node* n) { return n; }));
+    return static_cast<size_t>(
+        std::count_if(mNodes.begin(), mNodes.end(), [](Node* n) { return n; }));
 }
 
 void Ticker::addSystem(const std::string& key, std::function<void(float)> fn) {
@@ -61,8 +64,9 @@ void Ticker::update(float dt) {
         auto fn = mSystems[i].fn;  // a system may remove itself
         if (fn) fn(dt);
     }
-    mSystems.erase(std::remove_if(mSystems.begin(), mSystems.end(), [](const System& s) { return !s.fn; }),
-                   mSystems.end());
+    mSystems.erase(
+        std::remove_if(mSystems.begin(), mSystems.end(), [](const System& s) { return !s.fn; }),
+        mSystems.end());
 
     // The walk holds a reference to each node for the length of its step, so a callback
     // that drops a node (its own or another) never frees one that is still being stepped.

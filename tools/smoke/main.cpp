@@ -40,9 +40,12 @@ int main() {
     const double start = headless.clock().now();
     headless.frames(300);
     auto& stage = eng::Stage::get();
-    std::printf("morselmaw headless: %llu frames, %.3f s of virtual time, %d updates, %zu nodes in the scene, "
-                "visible %.0f x %.0f points\n",
-                static_cast<unsigned long long>(stage.frameCount()), headless.clock().now() - start, app.updates,
-                stage.scene()->childCount(), stage.visibleSize().width, stage.visibleSize().height);
+    std::printf(
+        "morselmaw headless: %llu frames, %.3f s of virtual time, %d updates, %zu nodes in the "
+        "scene, "
+        "visible %.0f x %.0f points\n",
+        static_cast<unsigned long long>(stage.frameCount()), headless.clock().now() - start,
+        app.updates, stage.scene()->childCount(), stage.visibleSize().width,
+        stage.visibleSize().height);
     return 0;
 }

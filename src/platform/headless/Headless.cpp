@@ -46,8 +46,14 @@ void Headless::advance(double seconds) {
     frames(static_cast<int>(n));
 }
 
-void Headless::background() { Stage::get().enterBackground(); }
-void Headless::foreground() { Stage::get().enterForeground(); }
-void Headless::resize(Size framePixels) { Stage::get().setFrameSize(framePixels); }
+void Headless::background() {
+    Stage::get().enterBackground();
+}
+void Headless::foreground() {
+    Stage::get().enterForeground();
+}
+void Headless::resize(Size framePixels) {
+    Stage::get().setFrameSize(framePixels);
+}
 
 }  // namespace eng::headless
