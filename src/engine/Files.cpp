@@ -1,0 +1,235 @@
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace eng {
+namespace {
+
+// Closes a descriptor on every exit path.
+class Fd {
+public:
+    explicit Fd(int fd) : mFd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { close(); }
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+    // Reports the result of close(2): on some file systems a write error shows only here.
+    bool close() {
+        if (mFd < 0) return true;
+        const int rc = ::close(mFd);
+        mFd = -1;
+        return rc == 0;
+    }
+
+private:
+    int mFd = -1;
+};
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+    return dir;
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A relative name must stay below the directory it is looked up in.
+bool isSafeRelativeName(const std::string& name) {
+    if (name.empty()) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string parentDir(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeFully(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int fsyncRetry(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// The rename is only durable once the directory entry itself reaches the disk.
+void syncDirectory(const std::string& dir) {
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid() || fsyncRetry(fd.get()) != 0) {
+        log("Files: can not sync directory %s: %s", dir.c_str(), std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+Files& Files::get() {
+    static Files files;
+    return files;
+}
+
+void Files::setSearchPaths(std::vector<std::string> dirs) {
+    mSearchPaths.clear();
+    for (auto& dir : dirs) mSearchPaths.push_back(withSlash(std::move(dir)));
+}
+
+void Files::addSearchPath(const std::string& dir, bool front) {
+    if (front) {
+        mSearchPaths.insert(mSearchPaths.begin(), withSlash(dir));
+    } else {
+        mSearchPaths.push_back(withSlash(dir));
+    }
+}
+
+void Files::setWritableDir(const std::string& dir) {
+    mWritableDir = withSlash(dir);
+    if (mWritableDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(mWritableDir, ec);
+    if (ec) log("Files: can not create directory %s: %s", mWritableDir.c_str(), ec.message().c_str());
+}
+
+std::string Files::fullPath(const std::string& name) const {
+    if (isAbsolute(name)) return name;
+    if (!isSafeRelativeName(name)) return "";
+    for (const auto& dir : mSearchPaths) {
+        std::string path = dir + name;
+        if (isRegularFile(path)) return path;
+    }
+    return existsInWritableDir(name) ? mWritableDir + name : "";
+}
+
+bool Files::existsInBundle(const std::string& name) const {
+    if (isAbsolute(name) || !isSafeRelativeName(name)) return false;
+    for (const auto& dir : mSearchPaths) {
+        if (isRegularFile(dir + name)) return true;
+    }
+    return false;
+}
+
+bool Files::existsInWritableDir(const std::string& name) const {
+    if (mWritableDir.empty() || isAbsolute(name) || !isSafeRelativeName(name)) return false;
+    return isRegularFile(mWritableDir + name);
+}
+
+bool Files::exists(const std::string& pathOrName) const {
+    if (isAbsolute(pathOrName)) return isRegularFile(pathOrName);
+    return !fullPath(pathOrName).empty();
+}
+
+bool Files::readAll(const std::string& pathOrName, std::vector<uint8_t>& out) const {
+    out.clear();
+    const std::string path = fullPath(pathOrName);
+    if (path.empty()) {
+        log("Files: can not find %s", pathOrName.c_str());
+        return false;
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        log("Files: can not open %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log("Files: can not read %s: %s", path.c_str(), std::strerror(errno));
+            out.clear();
+            return false;
+        }
+        if (n == 0) return true;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+}
+
+bool Files::readText(const std::string& pathOrName, std::string& out) const {
+    std::vector<uint8_t> bytes;
+    const bool ok = readAll(pathOrName, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+bool Files::writeAtomic(const std::string& path, const std::string& bytes, int mode) {
+    std::string target = path;
+    if (!isAbsolute(path) && !mWritableDir.empty()) {
+        if (!isSafeRelativeName(path)) {
+            log("Files: refusing to write %s", path.c_str());
+            return false;
+        }
+        target = mWritableDir + path;
+    }
+    const std::string dir = parentDir(target);
+    const size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) {
+        log("can not create file %s", target.c_str());
+        return false;
+    }
+    std::string temp = dir + "/." + base + ".tmp.XXXXXX";
+    Fd fd(::mkostemp(&temp[0], O_CLOEXEC));
+    if (!fd.valid()) {
+        log("can not create file %s: %s", target.c_str(), std::strerror(errno));
+        return false;
+    }
+    // mkstemp creates 0600 whatever the umask; the file gets exactly the mode asked for.
+    const bool written = ::fchmod(fd.get(), static_cast<mode_t>(mode & 07777)) == 0 &&
+                         writeFully(fd.get(), bytes.data(), bytes.size()) &&
+                         fsyncRetry(fd.get()) == 0;
+    const int writeErrno = errno;
+    if (!fd.close() || !written) {
+        log("Files: can not write %s: %s", target.c_str(), std::strerror(written ? errno : writeErrno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        log("Files: can not replace %s: %s", target.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
+void Files::reset() {
+    mSearchPaths.clear();
+    mWritableDir.clear();
+}
+
+}  // namespace eng

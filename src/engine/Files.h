@@ -1,0 +1,53 @@
+#pragma once
+// File access for the whole game: the packaged assets (a search path of directories,
+// downloaded packages in front of the shipped ones), the writable directory that holds
+// the configuration and every downloaded file, and whole-file reads and atomic writes.
+// Main thread only; one instance for the process (Files::get()).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Files {
+public:
+    static Files& get();
+
+    // Packaged-asset search path, tried in order (downloaded packages may be put in front).
+    // Every directory is kept with a trailing '/'.
+    void setSearchPaths(std::vector<std::string> dirs);
+    void addSearchPath(const std::string& dir, bool front);
+    const std::vector<std::string>& searchPaths() const { return mSearchPaths; }
+
+    // The writable directory (always returned with a trailing '/'); created if missing.
+    void setWritableDir(const std::string& dir);
+    const std::string& writableDir() const { return mWritableDir; }
+
+    // An absolute path is returned unchanged; a relative name resolves to the first search
+    // path holding it, else to the writable directory when it holds it, else "". A relative
+    // name that climbs out with ".." never resolves: names may come from the network.
+    std::string fullPath(const std::string& name) const;
+    bool existsInBundle(const std::string& name) const;  // in the search path only
+    bool existsInWritableDir(const std::string& name) const;
+    bool exists(const std::string& pathOrName) const;    // absolute path, bundle or writable dir
+
+    // Whole file; false (and a log line naming the path) when missing or unreadable.
+    bool readAll(const std::string& pathOrName, std::vector<uint8_t>& out) const;
+    bool readText(const std::string& pathOrName, std::string& out) const;
+
+    // Writes to a temporary file in the same directory, flushes, fsyncs, renames over `path`
+    // (and fsyncs the directory): readers see the old or the new content, never a torn file.
+    // `mode` is the permission of the new file (0600 for secrets), not reduced by the umask.
+    // A relative `path` is taken inside the writable directory.
+    bool writeAtomic(const std::string& path, const std::string& bytes, int mode = 0644);
+
+    void reset();  // tests: empty search path, no writable dir
+
+private:
+    Files() = default;
+
+    std::vector<std::string> mSearchPaths;
+    std::string mWritableDir;
+};
+
+}  // namespace eng
