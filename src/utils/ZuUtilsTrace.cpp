@@ -83,11 +83,19 @@ long ZuUtilsTracePop() {
     return before;
 }
 
-std::string ZuUtilsTraceGetAsString() { return asReport(stack()); }
-std::string ZuUtilsTraceHistoryGetAsString() { return asReport(history()); }
+std::string ZuUtilsTraceGetAsString() {
+    return asReport(stack());
+}
+std::string ZuUtilsTraceHistoryGetAsString() {
+    return asReport(history());
+}
 
-const std::deque<ZuTraceFrame>& ZuUtilsTraceStack() { return stack(); }
-const std::deque<ZuTraceFrame>& ZuUtilsTraceHistory() { return history(); }
+const std::deque<ZuTraceFrame>& ZuUtilsTraceStack() {
+    return stack();
+}
+const std::deque<ZuTraceFrame>& ZuUtilsTraceHistory() {
+    return history();
+}
 
 void ZuUtilsTraceReset() {
     stack().clear();

@@ -1,0 +1,32 @@
+#include "app/ZuAppDelegate.h"
+
+#include "engine/Log.h"
+#include "game/ZuJellyApp.h"
+#include "utils/ZuUtilsTrace.h"
+
+namespace {
+constexpr const char* kTraceFile = "app/ZuAppDelegate";
+}
+
+bool ZuAppDelegate::didFinishLaunching() {
+    auto& stage = eng::Stage::get();
+    stage.setFrameInterval(kFrameInterval);
+    auto scene = ZuJellyApp::scene();
+    if (!scene) {
+        eng::log("the application could not start");
+        return false;
+    }
+    stage.runScene(scene);
+    return true;
+}
+
+void ZuAppDelegate::didEnterBackground() {
+    ZuTraceScope trace(kTraceFile, "applicationDidEnterBackground");
+    ZuAppPause();
+}
+
+void ZuAppDelegate::willEnterForeground() {
+    ZuTraceScope trace(kTraceFile, "applicationWillEnterForeground");
+    gZuAppDidComeBackFromBackground = true;
+    ZuAppResume();
+}

@@ -1,0 +1,356 @@
+#pragma once
+// The application object: the single layer of the single scene. It owns the player's
+// persistent configuration ("config.1.6.xml" in the writable directory), the queue of
+// services that the per-frame update drains, the start-up progress count, and going to the
+// background and back. The game specialises it as ZuJellyApp.
+//
+// Everything here runs on the main thread: the per-frame update, touch and key handlers,
+// action callbacks and the HTTP completions (which the engine delivers from the frame
+// loop). There is one application object per process; `gZuApp` points to it from `init`
+// until it is destroyed.
+//
+// Bodies by concern: ZuAppConfig.cpp (configuration store), ZuAppServices.cpp (the queue),
+// ZuAppWeb.cpp (web services as the queue sees them), ZuAppProgress.cpp (progress count),
+// ZuAppLifecycle.cpp (start, per-frame update, background and foreground).
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Touch.h"
+#include "ui/ZuService.h"
+
+class ZuXml;
+class ZuXmlNode;
+namespace eng {
+class HttpRequest;
+struct HttpResponse;
+}  // namespace eng
+
+// The player's and the application's persistent parameters. The member names are the
+// short names (attributes of the server's user record); the file stores the full names.
+enum class ConfigParam : int32_t {
+    id,
+    isVirtualUser,
+    localVirtualCurrency,
+    virtualCurrency,
+    worldId,
+    levelId,
+    universeId,
+    remainingShare,
+    remainingTime,
+    time,
+    creditsBonus,
+    localLives,
+    localLivesCountdown,
+    nbStars,
+    nbDays,
+    pearlsSetId,
+    shipVersion,
+    nbCards,
+    totalCards,
+    last_version,
+    update_available,
+    update_mandatory,
+    flush_id,
+    max_level,
+    max_world,
+    level_info_,
+    music,
+    sounds,
+    world_xml,
+    shop_xml,
+    fb_last_request_permissions_date,
+};
+constexpr int32_t kZuConfigParamCount = 31;
+
+// The standard parameters of every request to the game server.
+enum class ServiceParam : int32_t {
+    zu_auth_id_inscri,
+    zu_auth_key,
+    device_id,
+    access_token,
+    os,
+    version,
+};
+constexpr int32_t kZuServiceParamCount = 6;
+
+// A new installation identifier: "a1" and 32 lower-case hex digits, made from the clock
+// and the random generator.
+std::string ZuGetUniqueId();
+
+// What a web service sends when the queue starts it.
+struct ZuWebRequest {
+    std::string url;
+    std::string postData;  // non-empty: a POST with exactly this form body
+};
+
+// The view base of the application layer. The view toolkit's ZuVC takes this place; until
+// then the layer is a plain node, and the toolkit's share of the start and of the
+// per-frame update goes through viewInit() and viewUpdate().
+using ZuAppViewBase = eng::Node;
+
+class ZuApp : public ZuAppViewBase, public eng::BackKeyHandler {
+public:
+    static constexpr const char* kConfigFileName = "config.1.6.xml";
+    static constexpr int kServiceHistorySize = 20;
+    static constexpr double kWebRetryFirstDelay = 0.1;
+    // The back-off doubles while it is below this, so it tops out at 102.4 s.
+    static constexpr double kWebRetryDoublingLimit = 60;
+
+    ZuApp();
+    ~ZuApp() override;
+
+    // ---- start ----
+    // A scene holding `app` as its layer, or none when `app` is none (its init failed).
+    static eng::Ref<eng::Scene> scene(const eng::Ref<ZuApp>& app);
+    // Names the application, sets gZuApp, prepares the start screen and queues the start-up
+    // services. False when the application cannot start.
+    virtual bool init();
+
+    // ---- configuration: names ----
+    static const char* getConfigParamShortName(ConfigParam p);
+    static std::string getConfigParamLongName(ConfigParam p);
+    static const char* getConfigParamDefault(ConfigParam p);
+    static const char* getServiceParamName(ServiceParam p);
+    static std::string getPlayerItemConfigParamName(const std::string& id);
+    static std::string getPlayerItemConfigParamName(long id);
+    static std::string getPlayerFreeParamName(const std::string& text);
+    static std::string getPlayerFreeParamName(long productId);
+    static std::string getLevelConfigParamName(long levelId, const std::string& key);
+
+    // ---- configuration: the document ----
+    // The writable directory followed by "config.1.6.xml".
+    std::string getConfigFilename() const;
+    // Reads the file on the first call only. A file that is there but does not hold a
+    // configuration is moved aside (".unreadable-<seconds>"), never overwritten.
+    void readConfig();
+    // Rewrites the whole file atomically, readable by the user only. False (logged) when it
+    // cannot be written; the values stay in memory and the next write tries again.
+    bool writeConfig();
+    // The `config` element's child of that name, or nullptr; creates nothing.
+    ZuXmlNode* getConfigParam(const std::string& name);
+    // The same, creating `config` and an empty child when missing; the file is not written.
+    ZuXmlNode* getOrCreateConfigParam(const std::string& name);
+    std::string getConfigParamAsString(const std::string& name);
+    long getConfigParamAsLong(const std::string& name);
+    void setConfigParam(const std::string& name, const std::string& text);
+    void setConfigParam(const std::string& name, const char* text) {
+        setConfigParam(name, std::string(text));
+    }
+    void setConfigParam(const std::string& name, long n);
+    void setConfigParam(const std::string& name, int n) { setConfigParam(name, long{n}); }
+
+    // The stored value, or the table's default only when no such element exists.
+    std::string getConfigParamAsString(ConfigParam p);
+    long getConfigParamAsLong(ConfigParam p);
+    void setConfigParam(ConfigParam p, const std::string& text);
+    void setConfigParam(ConfigParam p, const char* text) { setConfigParam(p, std::string(text)); }
+    void setConfigParam(ConfigParam p, long n);
+    void setConfigParam(ConfigParam p, int n) { setConfigParam(p, long{n}); }
+    // Copies the node's attribute named with p's short name, when there is one.
+    void setConfigParamFromXmlNodeAttr(ConfigParam p, const ZuXmlNode* node);
+
+    // "os" is always "android" and "version" the application's version; the device id is
+    // made and stored on first use.
+    std::string getServiceParam(ServiceParam p);
+    void setServiceParam(ServiceParam p, const std::string& text);
+
+    long getPlayerFreeParamValue(long productId);
+    long getPlayerFreeParamValue(const std::string& text);
+    long getMaxLevel();
+    void setMaxLevel(long level);
+    long getMaxWorld();
+    void setMaxWorld(long world);
+    long playerGetLevelId();
+    long playerGetNbLives();  // extra lives plus regenerating ones
+    long playerGetNbCoins();  // server balance plus local coins
+
+    // The in-memory document (nullptr before the first access).
+    ZuXml* configDocument() const { return config.get(); }
+
+    // ---- service queue ----
+    void queueService(Service kind, long customId = 0);
+    void queueService(const ZuService& service);
+    void queueCustomService(long id);
+    // Removes the first waiting entry equal to the service and the first equal parked one.
+    void removeService(const ZuService& service);
+    void removeService(Service kind);
+    // Removes every waiting custom service.
+    void clearCustomServices();
+    // Completes a started service. A service that is not among the started ones is left
+    // alone (logged): completing a waiting one would corrupt the started count.
+    void validateService(const ZuService& service);
+    // App open, results upload, shop, world and social requests.
+    void invokeSync();
+    // No service starts before now + seconds.
+    void serviceDelay(double seconds);
+    void incServiceLock();
+    void decServiceLock();
+
+    bool isWebService(const ZuService& service) const { return ZuServiceIsWeb(service); }
+    long getServicePriority(const ZuService& service) const { return ZuServicePriority(service); }
+    // The first web service in the list, started or not, or ServiceNone.
+    ZuService getFrontWebService() const;
+    virtual std::string getServiceDescription(const ZuService& service) const;
+
+    const std::vector<ZuService>& getServiceList() const { return serviceList; }
+    int32_t getServicesInProgress() const { return servicesInProgress; }
+    const std::vector<ZuService>& getParkedWebServices() const { return parkedWebServices; }
+    int32_t getServiceLock() const { return serviceLock; }
+    double getServiceDelayUntil() const { return serviceDelayUntil; }
+    double getLastServiceTime() const { return lastServiceTime; }
+    double getWebRetryDelay() const { return webRetryDelay; }
+    double getWebLastFailureTime() const { return webLastFailureTime; }
+
+    // ---- web services, as far as the queue is concerned ----
+    // "http://" + the game server's host.
+    std::string getWebServiceBaseUrl() const;
+    // The game server's host name (a setting; "host:port" is accepted).
+    void setServerHost(const std::string& host) { serverHost = host; }
+    std::string getServerHost() const;
+    // Sends one request to the game server; its answer comes back through
+    // onHttpRequestCompleted. A non-empty `postData` makes it a POST with that body.
+    void invokeWebService(const std::string& url, const std::string& postData);
+    // The completion of every request the queue sent: the answer belongs to the front web
+    // service, which must be the started one.
+    void onHttpRequestCompleted(eng::HttpRequest& request, const eng::HttpResponse& response);
+    // The end of a web service: completes it, or parks every web service with back-off.
+    void onHttpRequestCompletedPost(const ZuService& service, bool succeeded);
+    // The body as text when the transfer succeeded with a 2xx status, else none.
+    static bool onHttpRequestGetResponseStringData(const eng::HttpResponse& response,
+                                                   std::string& out);
+    // The answer as a document with at least one top-level element, else nullptr.
+    static std::unique_ptr<ZuXml> onHttpRequestGetXML(const eng::HttpResponse& response);
+
+    // ---- progress count of the start-up services ----
+    void progressActivate();
+    void progressAddStep();
+    void progressValidateStep();
+    void progressUpdate();
+    void progressDeactivate();
+    // Held back (hidden) while the bar is up, revealed when it goes; at once otherwise.
+    void progressAddPopupNode(const eng::Ref<eng::Node>& node);
+    bool isProgressActive() const { return progressActive; }
+    int32_t getProgressTotal() const { return progressTotal; }
+    int32_t getProgressDone() const { return progressDone; }
+    double getProgressShown() const { return progressShown; }
+    // The percentage label's text ("0%" .. "100%").
+    std::string getProgressLabelText() const;
+
+    // ---- per-frame update, background and foreground ----
+    void update(float dt) override;
+    // The first frame after returning from the background.
+    void listenBackToForeground();
+    // The engine's back key (registered by init).
+    void keyBackClicked() override;
+    eng::Node* keyNode() override { return this; }
+    // Called by ZuAppPause / ZuAppResume.
+    virtual void levelPause() {}
+    virtual void levelResume() {}
+
+    // ---- application state used by several parts ----
+    std::string appName;     // "morselmaw" once the game's init has run
+    std::string appVersion;  // sent as "version"
+    long appOpenType = 1;    // 1 after a start or a return to the foreground, then 3
+    int mScreenState = 0;    // 0 nothing shown yet, 1 start screen, 2 world map, 3 level
+    bool levelTransition = false;
+    // Set when a level has ended; the next frame opens its end dialog.
+    bool endDialogPending = false;
+    // The two master containers; the level controller is added to mUsersView.
+    eng::Ref<eng::Node> mMasterView[2];
+    eng::Ref<eng::Node> mUsersView;
+
+protected:
+    // Starts a service: trace, history, count, dispatch.
+    void invokeService(const ZuService& service);
+    // ServiceCustom: completes at once; the game runs its own steps.
+    virtual void invokeCustomService(const ZuService& service);
+    // ServiceInitAndShowViews: builds the main views, then counts one progress step.
+    void initAndShowViews();
+
+    // ---- the places where later parts of the game plug in ----
+    // The view toolkit's share of init and of the per-frame update.
+    virtual void viewInit() {}
+    virtual void viewUpdate(float dt) { (void)dt; }
+    // The start screen, shown at init.
+    virtual void startViewShow() {}
+    // Localisation: choosing the language at init, loading its texts as a service.
+    virtual void initLanguage() {}
+    virtual void loadLanguage() {}
+    // Settings overlay, shop and world loading, start music, world map.
+    virtual void buildMainViews() {}
+    // The level's end dialog, opened on the frame after endDialogPending was set.
+    virtual void levelEndDialogPopup() {}
+    // Lives regeneration, once per frame.
+    virtual void livesUpdate() {}
+    // Shader programs lost with the drawing context.
+    virtual void reloadShaders() {}
+    // The progress bar's views: created, redrawn with the shown fraction, removed.
+    virtual void progressViewCreate() {}
+    virtual void progressViewUpdate(double shown) { (void)shown; }
+    virtual void progressViewRemove() {}
+    // Reveals a held-back view; the toolkit animates it in.
+    virtual void progressPopupNodeShow(eng::Node* node);
+    // The request a web service sends; false when it has nothing to send and completes at
+    // once. The queries and bodies of each kind are built here.
+    virtual bool webServiceBuildRequest(const ZuService& service, ZuWebRequest& out);
+    // Applies an answer to the front web service; true when it counts as a success. By
+    // default an answer succeeds when it is an XML document.
+    virtual bool webServiceHandleAnswer(const ZuService& service,
+                                        const eng::HttpResponse& response);
+
+private:
+    void drainServices(double now);
+    void retryParkedWebServices(double now);
+    bool isStarted(size_t index) const { return index < static_cast<size_t>(servicesInProgress); }
+    void parkWebServices();
+    void resetServiceState();
+    bool keepAsideUnreadableConfig(const std::string& path, const char* why);
+
+    // Configuration.
+    std::unique_ptr<ZuXml> config;
+    ZuXmlNode* configRoot(bool create);
+
+    // Queue.
+    std::vector<ZuService> serviceList;
+    int32_t servicesInProgress = 0;
+    std::vector<ZuService> parkedWebServices;
+    int32_t serviceLock = 0;
+    double serviceDelayUntil = 0;
+    double lastServiceTime = 0;
+    double webRetryDelay = 0;
+    double webLastFailureTime = 0;
+
+    // Web. Requests outlive neither the client nor, through this handle, the application:
+    // an answer arriving after the application is gone finds the handle empty.
+    struct Handle : eng::Counted {
+        ZuApp* app = nullptr;
+    };
+    std::string serverHost;
+    eng::Ref<Handle> handle;
+
+    // Progress.
+    bool progressActive = false;
+    int32_t progressTotal = 0;
+    int32_t progressDone = 0;
+    double progressShown = 0;
+    std::vector<eng::Ref<eng::Node>> progressPopupNodes;
+
+    bool backKeyRegistered = false;
+};
+
+// The one application object, from its init until it is destroyed.
+extern ZuApp* gZuApp;
+// Set on the return to the foreground; the next frame calls listenBackToForeground().
+extern bool gZuAppDidComeBackFromBackground;
+
+// The last 20 services started, oldest first (the crash report sends them).
+const std::deque<ZuService>& ZuAppGetServiceHistory();
+
+// Background and foreground: rendering stops and restarts, the level pauses and resumes.
+// The backend stops stepping frames while the stage is in the background.
+void ZuAppPause();
+void ZuAppResume();

@@ -1,0 +1,290 @@
+// The configuration store: one small XML file holding all of the player's state, read once
+// and rewritten whole after every change.
+#include <cstdio>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Sax.h"
+#include "ui/ZuApp.h"
+#include "utils/ZuRand.h"
+#include "utils/ZuString.h"
+#include "utils/ZuTime.h"
+#include "utils/ZuUtilsMD5.h"
+#include "utils/ZuUtilsTrace.h"
+#include "utils/ZuXml.h"
+
+namespace {
+
+constexpr const char* kTraceFile = "ui/ZuApp";
+constexpr const char* kConfigElement = "config";
+// The file holds the installation key and the social access token.
+constexpr int kConfigFileMode = 0600;
+
+struct ConfigParamInfo {
+    const char* shortName;
+    const char* longName;
+    const char* defaultValue;
+};
+
+const ConfigParamInfo kConfigParams[kZuConfigParamCount] = {
+    {"id", "player_id", "0"},
+    {"isVirtualUser", "player_isVirtualUser", "1"},
+    {"localVirtualCurrency", "player_localVirtualCurrency", "0"},
+    {"virtualCurrency", "player_virtualCurrency", "1000"},
+    {"worldId", "player_worldId", "1"},
+    {"levelId", "player_levelId", "1"},
+    {"universeId", "player_universeId", "1"},
+    {"remainingShare", "player_remainingShare", "0"},
+    {"remainingTime", "player_remainingTime", "0"},
+    {"time", "player_time", "1200"},
+    {"creditsBonus", "player_creditsBonus", "0"},
+    {"localLives", "player_localLives", "5"},
+    {"localLivesCountdown", "player_localLivesCountdown", "0"},
+    {"nbStars", "player_nbStars", "0"},
+    {"nbDays", "player_nbDays", "1"},
+    {"pearlsSetId", "player_pearlsSetId", "0"},
+    {"shipVersion", "player_shipVersion", "0"},
+    {"nbCards", "player_nbCards", "0"},
+    {"totalCards", "player_totalCards", "0"},
+    {"last_version", "version_last_version", "1.0.0"},
+    {"update_available", "version_update_available", "0"},
+    {"update_mandatory", "version_update_mandatory", "0"},
+    {"flush_id", "flush_id", "0"},
+    {"max_level", "max_level", "1"},
+    {"max_world", "max_world", "1"},
+    {"level_info_", "level_info_", "0"},
+    {"music", "music", "1"},
+    {"sounds", "sounds", "1"},
+    {"world_xml", "world_xml", "world.xml"},
+    {"shop_xml", "shop_xml", "shop.xml"},
+    {"fb_last_request_permissions_date", "fb_last_request_permissions_date", "0"},
+};
+
+const char* const kServiceParamNames[kZuServiceParamCount] = {
+    "zu_auth_id_inscri", "zu_auth_key", "device_id", "access_token", "os", "version",
+};
+
+const ConfigParamInfo& info(ConfigParam p) {
+    const auto i = static_cast<int32_t>(p);
+    return kConfigParams[(i >= 0 && i < kZuConfigParamCount) ? i : 0];
+}
+
+// Only the shape matters: the identifier must be unique per installation, not secret.
+constexpr const char* kUniqueIdSeed = "M20140611093000000000000000001";
+constexpr const char* kUniqueIdAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+}  // namespace
+
+std::string ZuGetUniqueId() {
+    std::string text = kUniqueIdSeed;
+    text += ZuStringConvert(ZuTimeGetSecondsAsLong());
+    for (int i = 0; i < 30; ++i) text += kUniqueIdAlphabet[ZuRandI(61)];
+    const std::string id = "a1" + ZuUtilsMD5(text);
+    ZuTraceScope trace(kTraceFile, "ZuGetUniqueId", 0, id);
+    return id;
+}
+
+// ---- names ----
+
+const char* ZuApp::getConfigParamShortName(ConfigParam p) {
+    return info(p).shortName;
+}
+std::string ZuApp::getConfigParamLongName(ConfigParam p) {
+    return info(p).longName;
+}
+const char* ZuApp::getConfigParamDefault(ConfigParam p) {
+    return info(p).defaultValue;
+}
+
+const char* ZuApp::getServiceParamName(ServiceParam p) {
+    const auto i = static_cast<int32_t>(p);
+    return (i >= 0 && i < kZuServiceParamCount) ? kServiceParamNames[i] : "";
+}
+
+std::string ZuApp::getPlayerItemConfigParamName(const std::string& id) {
+    return "player_item_" + id;
+}
+std::string ZuApp::getPlayerItemConfigParamName(long id) {
+    return getPlayerItemConfigParamName(ZuStringConvert(id));
+}
+std::string ZuApp::getPlayerFreeParamName(const std::string& text) {
+    return "player_free_" + text;
+}
+std::string ZuApp::getPlayerFreeParamName(long productId) {
+    return "player_free_product_" + ZuStringConvert(productId);
+}
+std::string ZuApp::getLevelConfigParamName(long levelId, const std::string& key) {
+    return std::string(info(ConfigParam::level_info_).longName) + ZuStringConvert(levelId) + "_" +
+           key;
+}
+
+// ---- the document ----
+
+std::string ZuApp::getConfigFilename() const {
+    return eng::Files::get().writableDir() + kConfigFileName;
+}
+
+bool ZuApp::keepAsideUnreadableConfig(const std::string& path, const char* why) {
+    // Seconds alone could collide when two bad starts happen within one second.
+    std::string aside = path + ".unreadable-" + ZuStringConvert(ZuTimeGetSecondsAsLong());
+    for (int n = 1; eng::Files::get().exists(aside) && n < 100; ++n) {
+        aside = path + ".unreadable-" + ZuStringConvert(ZuTimeGetSecondsAsLong()) + "-" +
+                ZuStringConvert(n);
+    }
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        eng::log("config file %s %s and cannot be moved aside; starting from defaults",
+                 path.c_str(), why);
+        return false;
+    }
+    eng::log("config file %s %s; kept as %s, starting from defaults", path.c_str(), why,
+             aside.c_str());
+    return true;
+}
+
+void ZuApp::readConfig() {
+    if (config) return;
+    config = std::make_unique<ZuXml>();
+    const std::string path = getConfigFilename();
+    if (!eng::Files::get().exists(path)) return;
+    std::vector<uint8_t> bytes;
+    if (!eng::Files::get().readAll(path, bytes)) {
+        keepAsideUnreadableConfig(path, "cannot be read");
+        return;
+    }
+    // The document's own reader forgives malformed input; here a half-read file must not
+    // pass for the player's state, so the parser's verdict is checked.
+    ZuSAXDelegator delegator(config.get());
+    eng::SaxParser parser(delegator);
+    const bool parsed = parser.parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (parsed && config->getRootNode()->getChildByType(kConfigElement)) return;
+    config = std::make_unique<ZuXml>();
+    keepAsideUnreadableConfig(path, parsed ? "holds no configuration" : "is not well-formed");
+}
+
+bool ZuApp::writeConfig() {
+    if (!config) return false;
+    const std::string path = getConfigFilename();
+    if (eng::Files::get().writeAtomic(path, config->getRootNode()->getFlattenValue(),
+                                      kConfigFileMode)) {
+        return true;
+    }
+    eng::log("can not create file %s", path.c_str());
+    return false;
+}
+
+ZuXmlNode* ZuApp::configRoot(bool create) {
+    readConfig();
+    ZuXmlNode* root = config->getRootNode()->getChildByType(kConfigElement);
+    if (!root && create) root = config->getRootNode()->appendChild(kConfigElement);
+    return root;
+}
+
+ZuXmlNode* ZuApp::getConfigParam(const std::string& name) {
+    ZuXmlNode* root = configRoot(false);
+    return root ? root->getChildByType(name) : nullptr;
+}
+
+ZuXmlNode* ZuApp::getOrCreateConfigParam(const std::string& name) {
+    ZuXmlNode* root = configRoot(true);
+    ZuXmlNode* node = root->getChildByType(name);
+    return node ? node : root->appendChild(name);
+}
+
+std::string ZuApp::getConfigParamAsString(const std::string& name) {
+    const ZuXmlNode* node = getConfigParam(name);
+    return node ? node->getValue() : std::string();
+}
+
+long ZuApp::getConfigParamAsLong(const std::string& name) {
+    const ZuXmlNode* node = getConfigParam(name);
+    return node ? ZuStringToLong(node->getValue()) : 0;
+}
+
+void ZuApp::setConfigParam(const std::string& name, const std::string& text) {
+    getOrCreateConfigParam(name)->setValue(text);
+    writeConfig();
+}
+
+void ZuApp::setConfigParam(const std::string& name, long n) {
+    setConfigParam(name, ZuStringConvert(n));
+}
+
+// ---- enumerated parameters ----
+
+std::string ZuApp::getConfigParamAsString(ConfigParam p) {
+    const ZuXmlNode* node = getConfigParam(info(p).longName);
+    return node ? node->getValue() : std::string(info(p).defaultValue);
+}
+
+long ZuApp::getConfigParamAsLong(ConfigParam p) {
+    return ZuStringToLong(getConfigParamAsString(p));
+}
+
+void ZuApp::setConfigParam(ConfigParam p, const std::string& text) {
+    setConfigParam(std::string(info(p).longName), text);
+}
+
+void ZuApp::setConfigParam(ConfigParam p, long n) {
+    setConfigParam(std::string(info(p).longName), n);
+}
+
+void ZuApp::setConfigParamFromXmlNodeAttr(ConfigParam p, const ZuXmlNode* node) {
+    if (!node || !node->hasAttr(info(p).shortName)) return;
+    setConfigParam(p, node->getAttrValue(info(p).shortName));
+}
+
+std::string ZuApp::getServiceParam(ServiceParam p) {
+    switch (p) {
+        case ServiceParam::os:
+            return "android";
+        case ServiceParam::version:
+            return appVersion;
+        case ServiceParam::device_id:
+            if (!getConfigParam(getServiceParamName(p))) {
+                setConfigParam(getServiceParamName(p), ZuGetUniqueId());
+            }
+            return getConfigParamAsString(getServiceParamName(p));
+        default:
+            return getConfigParamAsString(getServiceParamName(p));
+    }
+}
+
+void ZuApp::setServiceParam(ServiceParam p, const std::string& text) {
+    // The two derived values are never stored: a stored one would shadow nothing but
+    // would still be written to the file.
+    if (p == ServiceParam::os || p == ServiceParam::version) return;
+    setConfigParam(getServiceParamName(p), text);
+}
+
+// ---- convenience accessors ----
+
+long ZuApp::getPlayerFreeParamValue(long productId) {
+    return getConfigParamAsLong(getPlayerFreeParamName(productId));
+}
+long ZuApp::getPlayerFreeParamValue(const std::string& text) {
+    return getConfigParamAsLong(getPlayerFreeParamName(text));
+}
+long ZuApp::getMaxLevel() {
+    return getConfigParamAsLong(ConfigParam::max_level);
+}
+void ZuApp::setMaxLevel(long level) {
+    setConfigParam(ConfigParam::max_level, level);
+}
+long ZuApp::getMaxWorld() {
+    return getConfigParamAsLong(ConfigParam::max_world);
+}
+void ZuApp::setMaxWorld(long world) {
+    setConfigParam(ConfigParam::max_world, world);
+}
+long ZuApp::playerGetLevelId() {
+    return getConfigParamAsLong(ConfigParam::levelId);
+}
+long ZuApp::playerGetNbLives() {
+    return getConfigParamAsLong(ConfigParam::creditsBonus) +
+           getConfigParamAsLong(ConfigParam::localLives);
+}
+long ZuApp::playerGetNbCoins() {
+    return getConfigParamAsLong(ConfigParam::virtualCurrency) +
+           getConfigParamAsLong(ConfigParam::localVirtualCurrency);
+}

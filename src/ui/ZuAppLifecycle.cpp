@@ -1,0 +1,104 @@
+// Start, the per-frame update, the back key, and going to the background and back.
+#include "engine/Stage.h"
+#include "engine/Touch.h"
+#include "ui/ZuApp.h"
+#include "utils/ZuFile.h"
+#include "utils/ZuTime.h"
+#include "utils/ZuUtilsTrace.h"
+#include "utils/ZuXml.h"
+
+ZuApp* gZuApp = nullptr;
+bool gZuAppDidComeBackFromBackground = false;
+
+namespace {
+constexpr const char* kTraceFile = "ui/ZuApp";
+// Screens at least this many points on both sides get the high-resolution assets.
+constexpr float kHdMinPoints = 480;
+}  // namespace
+
+ZuApp::ZuApp() : handle(eng::make<Handle>()) {
+    handle->app = this;
+}
+
+ZuApp::~ZuApp() {
+    handle->app = nullptr;
+    if (backKeyRegistered) eng::touchRouter().removeBackKeyHandler(this);
+    if (gZuApp == this) gZuApp = nullptr;
+}
+
+eng::Ref<eng::Scene> ZuApp::scene(const eng::Ref<ZuApp>& app) {
+    ZuTraceScope trace(kTraceFile, "scene");
+    if (!app) return nullptr;
+    auto scene = eng::Scene::create();
+    scene->addChild(app);
+    return scene;
+}
+
+bool ZuApp::init() {
+    // The layer covers what the screen shows.
+    setContentSize(eng::Stage::get().visibleSize());
+    viewInit();
+    ZuTraceScope trace(kTraceFile, "init");
+    gZuApp = this;
+    const eng::Size size = contentSize();
+    gZuAssetFileSuffix = (size.width >= kHdMinPoints && size.height >= kHdMinPoints) ? "-hd" : "";
+    resetServiceState();
+    for (auto& master : mMasterView) {
+        master = eng::Node::create();
+        master->setContentSize(size);
+        addChild(master);
+    }
+    mUsersView = eng::Node::create();
+    mUsersView->setContentSize(size);
+    mMasterView[0]->addChild(mUsersView);
+
+    startViewShow();
+    progressActivate();
+    initLanguage();
+    scheduleUpdate();
+    queueService(ServiceInitAndShowViews);
+    invokeSync();
+    queueService(ServiceWebDownloadLanguageVersion);
+    queueService(ServiceLoadLanguage);
+    if (!backKeyRegistered) {
+        eng::touchRouter().addBackKeyHandler(this);
+        backKeyRegistered = true;
+    }
+    return true;
+}
+
+void ZuApp::update(float dt) {
+    const double now = ZuTimeGetSeconds();
+    viewUpdate(dt);
+    progressUpdate();
+    if (gZuAppDidComeBackFromBackground) {
+        gZuAppDidComeBackFromBackground = false;
+        listenBackToForeground();
+    }
+    if (endDialogPending) {
+        levelEndDialogPopup();
+        endDialogPending = false;
+    }
+    livesUpdate();
+    retryParkedWebServices(now);
+    drainServices(now);
+}
+
+void ZuApp::listenBackToForeground() {
+    reloadShaders();
+    appOpenType = 1;
+    invokeSync();
+}
+
+// The dialog stack decides what the back key closes; with no dialog it does nothing.
+void ZuApp::keyBackClicked() {}
+
+void ZuAppPause() {
+    eng::Stage::get().stopRendering();
+    if (gZuApp) gZuApp->levelPause();
+}
+
+void ZuAppResume() {
+    eng::Stage::get().startRendering();
+    if (gZuApp) gZuApp->levelResume();
+}
