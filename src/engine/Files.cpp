@@ -41,7 +41,9 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -120,7 +122,8 @@ void Files::setWritableDir(const std::string& dir) {
     if (mWritableDir.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(mWritableDir, ec);
-    if (ec) log("Files: can not create directory %s: %s", mWritableDir.c_str(), ec.message().c_str());
+    if (ec)
+        log("Files: can not create directory %s: %s", mWritableDir.c_str(), ec.message().c_str());
 }
 
 std::string Files::fullPath(const std::string& name) const {
@@ -214,7 +217,8 @@ bool Files::writeAtomic(const std::string& path, const std::string& bytes, int m
                          fsyncRetry(fd.get()) == 0;
     const int writeErrno = errno;
     if (!fd.close() || !written) {
-        log("Files: can not write %s: %s", target.c_str(), std::strerror(written ? errno : writeErrno));
+        log("Files: can not write %s: %s", target.c_str(),
+            std::strerror(written ? errno : writeErrno));
         ::unlink(temp.c_str());
         return false;
     }

@@ -29,7 +29,7 @@ public:
     std::string fullPath(const std::string& name) const;
     bool existsInBundle(const std::string& name) const;  // in the search path only
     bool existsInWritableDir(const std::string& name) const;
-    bool exists(const std::string& pathOrName) const;    // absolute path, bundle or writable dir
+    bool exists(const std::string& pathOrName) const;  // absolute path, bundle or writable dir
 
     // Whole file; false (and a log line naming the path) when missing or unreadable.
     bool readAll(const std::string& pathOrName, std::vector<uint8_t>& out) const;

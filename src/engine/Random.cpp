@@ -17,7 +17,9 @@ void Random::seed(long seed) {
     mState = ((static_cast<uint64_t>(seed) & 0xFFFFFFFFULL) << 16) | kSeedLow;
 }
 
-void Random::step() { mState = (kMultiplier * mState + kIncrement) & kMask; }
+void Random::step() {
+    mState = (kMultiplier * mState + kIncrement) & kMask;
+}
 
 long Random::nextInt() {
     step();

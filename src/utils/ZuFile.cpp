@@ -4,7 +4,9 @@
 
 std::string gZuAssetFileSuffix;
 
-bool ZuFileExists(const std::string& path) { return eng::Files::get().exists(path); }
+bool ZuFileExists(const std::string& path) {
+    return eng::Files::get().exists(path);
+}
 
 std::string ZuFileGetWritable(const std::string& name) {
     return eng::Files::get().writableDir() + name;

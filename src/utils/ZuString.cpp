@@ -9,7 +9,9 @@ namespace {
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 size_t skipSpace(const std::string& text, size_t i) {
     while (i < text.size() && isSpace(text[i])) ++i;
@@ -38,7 +40,7 @@ long decimalMagnitude(const std::string& text, size_t start, size_t end) {
     const size_t e = text.find_first_of("eE", start);
     if (e < end) {
         const long exponent = ZuStringToLong(text.substr(e + 1, end - e - 1));
-        magnitude = exponent > 0 && magnitude > LONG_MAX - exponent ? LONG_MAX
+        magnitude = exponent > 0 && magnitude > LONG_MAX - exponent   ? LONG_MAX
                     : exponent < 0 && magnitude < LONG_MIN - exponent ? LONG_MIN
                                                                       : magnitude + exponent;
     }
@@ -47,7 +49,9 @@ long decimalMagnitude(const std::string& text, size_t start, size_t end) {
 
 }  // namespace
 
-std::string ZuStringConvert(long n) { return std::to_string(n); }
+std::string ZuStringConvert(long n) {
+    return std::to_string(n);
+}
 
 long ZuStringToLong(const std::string& text) {
     size_t i = skipSpace(text, 0);
@@ -139,13 +143,15 @@ bool ZuStringReplace(std::string& text, const std::string& from, const std::stri
 int ZuStringCountOccurences(const std::string& text, const std::string& sub) {
     if (sub.empty()) return 0;
     int count = 0;
-    for (size_t pos = text.find(sub); pos != std::string::npos; pos = text.find(sub, pos + sub.size()))
+    for (size_t pos = text.find(sub); pos != std::string::npos;
+         pos = text.find(sub, pos + sub.size()))
         ++count;
     return count;
 }
 
 std::string ZuStringCapitalizeFirst(const std::string& text) {
     std::string out = text;
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
     return out;
 }

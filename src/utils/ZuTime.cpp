@@ -10,7 +10,9 @@ constexpr long long kMicrosPerSecond = 1000000;
 
 // Whole microseconds, so that the seconds and the milliseconds of one reading agree even when
 // the double sits just below a second boundary.
-long long nowMicros() { return std::llround(eng::clockNow() * 1e6); }
+long long nowMicros() {
+    return std::llround(eng::clockNow() * 1e6);
+}
 
 long long floorDiv(long long a, long long b) {
     const long long q = a / b;
@@ -19,7 +21,9 @@ long long floorDiv(long long a, long long b) {
 
 }  // namespace
 
-double ZuTimeGetSeconds() { return eng::clockNow(); }
+double ZuTimeGetSeconds() {
+    return eng::clockNow();
+}
 
 long ZuTimeGetSecondsAsLong() {
     return static_cast<long>(floorDiv(nowMicros(), kMicrosPerSecond));

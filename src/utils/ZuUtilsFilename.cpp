@@ -8,7 +8,8 @@ std::string ZuUtilsGetLocalFilenameFromUrl(const std::string& url) {
     return name;
 }
 
-std::string ZuUtilsGetLocalFilenameFromFullUrl(const std::string& url, const std::string& extension) {
+std::string ZuUtilsGetLocalFilenameFromFullUrl(const std::string& url,
+                                               const std::string& extension) {
     std::string name;
     name.reserve(url.size() + extension.size());
     for (const char c : url) {

@@ -7,6 +7,7 @@
 std::string ZuUtilsGetLocalFilenameFromUrl(const std::string& url);
 // The address with every character that is not an ASCII letter or digit removed, followed
 // by `extension` (".png").
-std::string ZuUtilsGetLocalFilenameFromFullUrl(const std::string& url, const std::string& extension);
+std::string ZuUtilsGetLocalFilenameFromFullUrl(const std::string& url,
+                                               const std::string& extension);
 // The same with ".jpg".
 std::string ZuUtilsGetLocalJPGFilenameFromFullUrl(const std::string& url);

@@ -56,14 +56,36 @@ void appendEscaped(std::string& out, const std::string& text, bool attribute) {
     for (size_t i = 0; i < size;) {
         const char c = static_cast<char>(p[i]);
         switch (c) {
-            case '&': out += "&amp;"; ++i; continue;
-            case '<': out += "&lt;"; ++i; continue;
-            case '>': out += "&gt;"; ++i; continue;
-            case '"': out += "&quot;"; ++i; continue;
-            case '\r': out += "&#13;"; ++i; continue;
-            case '\n': out += attribute ? "&#10;" : "\n"; ++i; continue;
-            case '\t': out += attribute ? "&#9;" : "\t"; ++i; continue;
-            default: break;
+            case '&':
+                out += "&amp;";
+                ++i;
+                continue;
+            case '<':
+                out += "&lt;";
+                ++i;
+                continue;
+            case '>':
+                out += "&gt;";
+                ++i;
+                continue;
+            case '"':
+                out += "&quot;";
+                ++i;
+                continue;
+            case '\r':
+                out += "&#13;";
+                ++i;
+                continue;
+            case '\n':
+                out += attribute ? "&#10;" : "\n";
+                ++i;
+                continue;
+            case '\t':
+                out += attribute ? "&#9;" : "\t";
+                ++i;
+                continue;
+            default:
+                break;
         }
         const size_t length = xmlCharLength(p + i, size - i);
         if (length == 0) {
@@ -107,7 +129,9 @@ std::string ZuXmlTrim(const char* text) {
 
 // --- ZuXmlNode -------------------------------------------------------------------------
 
-void ZuXmlNode::setValue(long n) { value = ZuStringConvert(n); }
+void ZuXmlNode::setValue(long n) {
+    value = ZuStringConvert(n);
+}
 
 ZuXmlNode* ZuXmlNode::getChildByType(const std::string& childType) {
     for (auto& child : children) {
@@ -139,7 +163,8 @@ std::string ZuXmlNode::getAttrValue(const std::string& name) const {
     return getAttrValue(name, std::string());
 }
 
-std::string ZuXmlNode::getAttrValue(const std::string& name, const std::string& fallbackText) const {
+std::string ZuXmlNode::getAttrValue(const std::string& name,
+                                    const std::string& fallbackText) const {
     for (size_t i = 0; i < attrNames.size(); ++i) {
         if (attrNames[i] == name) return attrValues[i];
     }
@@ -278,7 +303,9 @@ void ZuXml::parse(const char* bytes, size_t length) {
     parser.parse(bytes, length);
 }
 
-bool ZuXml::write(const std::string& path) const { return writeText(rootNode.getFlattenValue(), path); }
+bool ZuXml::write(const std::string& path) const {
+    return writeText(rootNode.getFlattenValue(), path);
+}
 
 bool ZuXml::writeNode(const ZuXmlNode& node, const std::string& path) const {
     return writeText(node.serialize(), path);
@@ -312,7 +339,9 @@ void ZuSAXDelegator::startElement(const char* name, const char** attrs) {
     target->didStartElement(ZuXmlTrim(name), names, values);
 }
 
-void ZuSAXDelegator::endElement(const char* name) { target->didEndElement(ZuXmlTrim(name)); }
+void ZuSAXDelegator::endElement(const char* name) {
+    target->didEndElement(ZuXmlTrim(name));
+}
 
 void ZuSAXDelegator::textHandler(const char* text, size_t) {
     target->foundCharacters(ZuXmlTrim(text));

@@ -1,0 +1,183 @@
+#include "engine/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class LogCapture {
+public:
+    LogCapture() {
+        mPrevious = eng::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { eng::setLogSink(std::move(mPrevious)); }
+    bool contains(const std::string& part) const {
+        for (const auto& line : lines) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    eng::LogSink mPrevious;
+};
+
+int modeOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(packaged.path().empty());
+        ASSERT_FALSE(downloaded.path().empty());
+        ASSERT_FALSE(writable.path().empty());
+        files().reset();
+    }
+    void TearDown() override { files().reset(); }
+    static eng::Files& files() { return eng::Files::get(); }
+
+    TempDir packaged;
+    TempDir downloaded;
+    TempDir writable;
+};
+
+TEST_F(FilesTest, DirectoriesAreKeptWithATrailingSlash) {
+    std::string bare = packaged.path();
+    bare.pop_back();
+    files().setSearchPaths({bare});
+    files().addSearchPath(downloaded.path(), true);
+    files().addSearchPath("/opt/extra", false);
+    EXPECT_EQ(files().searchPaths(),
+              (std::vector<std::string>{downloaded.path(), packaged.path(), "/opt/extra/"}));
+
+    const std::string nested = writable.file("a/b");
+    files().setWritableDir(nested);
+    EXPECT_EQ(files().writableDir(), nested + "/");
+    struct stat st;
+    EXPECT_EQ(::stat(nested.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(FilesTest, RelativeNamesResolveOverTheSearchPathThenTheWritableDir) {
+    ASSERT_TRUE(packaged.write("world.xml", "packaged"));
+    ASSERT_TRUE(downloaded.write("world.xml", "downloaded"));
+    ASSERT_TRUE(packaged.write("sub/level1.xml", "l1"));
+    ASSERT_TRUE(writable.write("world.xml", "writable"));
+    ASSERT_TRUE(writable.write("remote_world.xml", "remote"));
+    files().setSearchPaths({packaged.path()});
+    files().setWritableDir(writable.path());
+
+    EXPECT_EQ(files().fullPath("world.xml"), packaged.file("world.xml"));
+    EXPECT_EQ(files().fullPath("sub/level1.xml"), packaged.file("sub/level1.xml"));
+    EXPECT_EQ(files().fullPath("remote_world.xml"), writable.file("remote_world.xml"));
+    EXPECT_EQ(files().fullPath("missing.xml"), "");
+    EXPECT_EQ(files().fullPath("sub"), "");  // directories are not files
+    EXPECT_EQ(files().fullPath("/any/absolute/path"), "/any/absolute/path");
+
+    files().addSearchPath(downloaded.path(), true);
+    EXPECT_EQ(files().fullPath("world.xml"), downloaded.file("world.xml"));
+
+    EXPECT_TRUE(files().existsInBundle("world.xml"));
+    EXPECT_FALSE(files().existsInBundle("remote_world.xml"));
+    EXPECT_TRUE(files().existsInWritableDir("remote_world.xml"));
+    EXPECT_TRUE(files().exists("remote_world.xml"));
+    EXPECT_TRUE(files().exists(writable.file("world.xml")));
+    EXPECT_FALSE(files().exists(writable.file("nothing")));
+    EXPECT_FALSE(files().exists(""));
+}
+
+TEST_F(FilesTest, NamesThatClimbOutOfTheirDirectoryNeverResolve) {
+    ASSERT_TRUE(writable.write("secret.txt", "s"));
+    ASSERT_TRUE(packaged.write("ok..name", "x"));
+    files().setSearchPaths({packaged.file("inner")});
+    ASSERT_TRUE(packaged.write("inner/a.txt", "a"));
+    files().setWritableDir(packaged.file("inner"));
+    for (const char* name : {"../secret.txt", "../ok..name", "x/../a.txt", ".."}) {
+        EXPECT_EQ(files().fullPath(name), "") << name;
+        EXPECT_FALSE(files().exists(name)) << name;
+    }
+    EXPECT_EQ(files().fullPath("a.txt"), packaged.file("inner/a.txt"));
+    LogCapture log;
+    EXPECT_FALSE(files().writeAtomic("../escaped.txt", "x"));
+    EXPECT_FALSE(packaged.exists("escaped.txt"));
+}
+
+TEST_F(FilesTest, ReadsWholeFilesByteForByte) {
+    const std::string bytes = std::string("line\r\n\0\xff", 8) + std::string(200000, 'z');
+    ASSERT_TRUE(packaged.write("data.bin", bytes));
+    files().setSearchPaths({packaged.path()});
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(files().readAll("data.bin", out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), bytes);
+    std::string text;
+    ASSERT_TRUE(files().readText(packaged.file("data.bin"), text));
+    EXPECT_EQ(text, bytes);
+
+    ASSERT_TRUE(packaged.write("empty.txt", ""));
+    text = "stale";
+    EXPECT_TRUE(files().readText("empty.txt", text));
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(FilesTest, MissingFilesAreLoggedWithTheirName) {
+    LogCapture log;
+    std::vector<uint8_t> out{1, 2};
+    EXPECT_FALSE(files().readAll("nowhere.xml", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(log.contains("nowhere.xml"));
+    std::string text = "old";
+    EXPECT_FALSE(files().readText(writable.file("gone.txt"), text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(log.contains(writable.file("gone.txt")));
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaryFile) {
+    files().setWritableDir(writable.path());
+    ASSERT_TRUE(writable.write("config.1.6.xml", "old content that is longer"));
+    ASSERT_TRUE(files().writeAtomic(writable.file("config.1.6.xml"), "<config/>"));
+    EXPECT_EQ(writable.read("config.1.6.xml"), "<config/>");
+    ASSERT_TRUE(files().writeAtomic("other.xml", ""));  // relative: into the writable dir
+    EXPECT_EQ(writable.read("other.xml"), "");
+    EXPECT_EQ(writable.list(), (std::vector<std::string>{"config.1.6.xml", "other.xml"}));
+}
+
+TEST_F(FilesTest, AtomicWriteGivesTheRequestedModeWhateverTheUmask) {
+    const mode_t previous = ::umask(077);
+    EXPECT_TRUE(files().writeAtomic(writable.file("public.txt"), "p"));
+    ::umask(022);
+    EXPECT_TRUE(files().writeAtomic(writable.file("secret.txt"), "s", 0600));
+    ::umask(previous);
+    EXPECT_EQ(modeOf(writable.file("public.txt")), 0644);
+    EXPECT_EQ(modeOf(writable.file("secret.txt")), 0600);
+    // Rewriting an existing public file as a secret tightens it.
+    EXPECT_TRUE(files().writeAtomic(writable.file("public.txt"), "now secret", 0600));
+    EXPECT_EQ(modeOf(writable.file("public.txt")), 0600);
+}
+
+TEST_F(FilesTest, AtomicWriteIntoAMissingDirectoryFails) {
+    LogCapture log;
+    const std::string path = writable.file("missing/config.xml");
+    EXPECT_FALSE(files().writeAtomic(path, "x"));
+    EXPECT_TRUE(log.contains("can not create file " + path));
+    EXPECT_EQ(writable.list(), std::vector<std::string>{});
+}
+
+TEST_F(FilesTest, AtomicWriteOverADirectoryFailsAndCleansUp) {
+    LogCapture log;
+    ASSERT_TRUE(writable.write("taken/inside.txt", "x"));
+    EXPECT_FALSE(files().writeAtomic(writable.file("taken"), "x"));
+    EXPECT_EQ(writable.list(), std::vector<std::string>{"taken"});
+    EXPECT_FALSE(log.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "engine/Sax.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace {
+
+// Records every event as one line of text.
+class Recorder : public eng::SaxDelegate {
+public:
+    void startElement(const char* name, const char** attrs) override {
+        std::string line = std::string("<") + name;
+        for (size_t i = 0; attrs[i]; i += 2)
+            line += std::string(" ") + attrs[i] + "=" + attrs[i + 1];
+        events.push_back(line);
+    }
+    void endElement(const char* name) override { events.push_back(std::string("/") + name); }
+    void text(const char* text, size_t length) override {
+        EXPECT_EQ(text[length], '\0');
+        events.push_back("'" + std::string(text, length) + "'");
+    }
+    std::vector<std::string> events;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        mPrevious = eng::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { eng::setLogSink(std::move(mPrevious)); }
+    std::vector<std::string> lines;
+
+private:
+    eng::LogSink mPrevious;
+};
+
+bool parse(const std::string& xml, Recorder& recorder) {
+    eng::SaxParser parser(recorder);
+    return parser.parse(xml.data(), xml.size());
+}
+
+using Events = std::vector<std::string>;
+
+TEST(Sax, DeliversElementsAttributesAndOneRunPerStretchOfText) {
+    Recorder r;
+    EXPECT_TRUE(
+        parse("<?xml version=\"1.0\"?>\n<a k=\"1\" j=\"x &amp; y\">a &amp; b\nc&#65;"
+              "<![CDATA[<d>]]><b/>tail</a>\n",
+              r));
+    EXPECT_EQ(r.events, (Events{"<a k=1 j=x & y", "'a & b\ncA<d>'", "<b", "/b", "'tail'", "/a"}));
+}
+
+TEST(Sax, WhiteSpaceRunsAreDeliveredToo) {
+    Recorder r;
+    EXPECT_TRUE(parse("<a>\n  <b>1</b>\n</a>", r));
+    EXPECT_EQ(r.events, (Events{"<a", "'\n  '", "<b", "'1'", "/b", "'\n'", "/a"}));
+}
+
+TEST(Sax, MalformedInputStopsWithTheErrorPosition) {
+    LogCapture log;
+    Recorder r;
+    EXPECT_FALSE(parse("<a>\n<b>ok</b>\n<c>cut</d></a>", r));
+    EXPECT_EQ(r.events, (Events{"<a", "'\n'", "<b", "'ok'", "/b", "'\n'", "<c"}));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("mismatched tag"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("line 3"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("column"), std::string::npos) << log.lines[0];
+}
+
+TEST(Sax, TruncatedDocumentFailsWithoutItsCutText) {
+    LogCapture log;
+    for (const char* xml : {"", "<a>12", "<a", "<a b=\"1", "text only"}) {
+        Recorder r;
+        EXPECT_FALSE(parse(xml, r)) << xml;
+        for (const auto& e : r.events) EXPECT_NE(e, "'12'") << xml;
+    }
+}
+
+TEST(Sax, ExternalEntitiesAreNeverLoaded) {
+    LogCapture log;
+    Recorder r;
+    EXPECT_FALSE(parse("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>", r));
+    EXPECT_EQ(r.events, (Events{"<a"}));
+    EXPECT_FALSE(log.lines.empty());
+}
+
+TEST(Sax, ExternalDtdIsNotFetchedButTheDocumentReads) {
+    // Property lists name a DTD on the network; it must be ignored, not loaded.
+    Recorder r;
+    EXPECT_TRUE(
+        parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
+              "\"-//Apple//DTD PLIST 1.0//EN\" \"http://127.0.0.1:9/p.dtd\">\n"
+              "<plist version=\"1.0\"><dict/></plist>",
+              r));
+    EXPECT_EQ(r.events, (Events{"<plist version=1.0", "<dict", "/dict", "/plist"}));
+}
+
+TEST(Sax, InternalEntitiesExpandWithinBounds) {
+    Recorder r;
+    EXPECT_TRUE(parse("<!DOCTYPE a [<!ENTITY n \"Morsel\">]><a>&n;maw</a>", r));
+    EXPECT_EQ(r.events, (Events{"<a", "'Morselmaw'", "/a"}));
+}
+
+TEST(Sax, EntityExpansionBombIsRefused) {
+    std::string xml = "<!DOCTYPE b [<!ENTITY l0 \"hahahahahahahahahaha\">";
+    for (int i = 1; i <= 9; ++i) {
+        xml += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) xml += "&l" + std::to_string(i - 1) + ";";
+        xml += "\">";
+    }
+    xml += "]><b>&l9;</b>";  // 20 GB if expanded
+    LogCapture log;
+    Recorder r;
+    EXPECT_FALSE(parse(xml, r));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines[0].find("amplification"), std::string::npos) << log.lines[0];
+}
+
+TEST(Sax, LongTextAcrossInputSlicesIsOneRun) {
+    const std::string body(3 * 1024 * 1024 + 17, 'q');
+    Recorder r;
+    EXPECT_TRUE(parse("<a>" + body + "</a>", r));
+    ASSERT_EQ(r.events.size(), 3u);
+    EXPECT_EQ(r.events[1], "'" + body + "'");
+}
+
+}  // namespace
