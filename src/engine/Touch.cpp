@@ -265,6 +265,36 @@ bool TouchRouter::backKey() {
     return false;
 }
 
+// ---- keyboard ----
+
+TextReceiver::~TextReceiver() {
+    keyboard().clearFocus(this);
+}
+
+Keyboard& keyboard() {
+    static Keyboard k;
+    return k;
+}
+
+void Keyboard::insertText(const std::string& utf8) {
+    if (mFocused) mFocused->insertText(utf8);
+}
+
+void Keyboard::deleteBackward() {
+    if (mFocused) mFocused->deleteBackward();
+}
+
+void Keyboard::setFocus(TextReceiver* receiver) {
+    if (receiver == mFocused) return;
+    const bool wasVisible = visible();
+    mFocused = receiver;
+    if (wasVisible != visible() && mOnVisibility) mOnVisibility(visible());
+}
+
+void Keyboard::clearFocus(const TextReceiver* receiver) {
+    if (receiver && receiver == mFocused) setFocus(nullptr);
+}
+
 // ---- registration helper ----
 
 TouchRegistration::~TouchRegistration() {

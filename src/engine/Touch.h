@@ -1,6 +1,7 @@
 #pragma once
-// Touch and back-key routing. A backend reports the finger it sees (scene points, y up)
-// and the back key; the router hands them to registered handlers on the main thread.
+// Input routing: touches, the back key and typed text. A backend reports the finger it
+// sees (scene points, y up) and the back key to the router, typed text to the keyboard;
+// they hand them on to registered handlers, on the main thread.
 // The game is played with one finger: while a touch is down, other fingers are ignored.
 //
 // Who is asked first: handlers go by ascending priority (a lower value is asked
@@ -20,6 +21,8 @@
 // all its ancestors, and the node is kept alive while it handles the event.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -167,5 +170,43 @@ private:
     bool mEnabled = true;
     bool mOnStage = false;
 };
+
+// Takes typed text while it holds the keyboard focus (the text field).
+class TextReceiver {
+public:
+    TextReceiver() = default;
+    TextReceiver(const TextReceiver&) = delete;
+    TextReceiver& operator=(const TextReceiver&) = delete;
+    // A receiver that goes away gives up the focus.
+    virtual ~TextReceiver();
+
+    virtual void insertText(const std::string& utf8) = 0;
+    virtual void deleteBackward() = 0;
+};
+
+// Where the backend's keyboard events go: to the one receiver with the focus.
+class Keyboard {
+public:
+    TextReceiver* focused() const { return mFocused; }
+    // To the focused receiver; nothing happens without one.
+    void insertText(const std::string& utf8);
+    void deleteBackward();
+    // Moves the focus (nullptr: nobody has it).
+    void setFocus(TextReceiver* receiver);
+    // Drops the focus if this receiver holds it.
+    void clearFocus(const TextReceiver* receiver);
+    // The backend shows its keyboard (starts text input) when the focus arrives and
+    // hides it when nobody holds the focus any more.
+    void setVisibilityListener(std::function<void(bool visible)> fn) {
+        mOnVisibility = std::move(fn);
+    }
+    bool visible() const { return mFocused != nullptr; }
+
+private:
+    TextReceiver* mFocused = nullptr;  // borrowed; a receiver clears it when it goes
+    std::function<void(bool)> mOnVisibility;
+};
+
+Keyboard& keyboard();
 
 }  // namespace eng

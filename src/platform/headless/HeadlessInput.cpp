@@ -1,6 +1,5 @@
 #include "platform/headless/HeadlessInput.h"
 
-#include "engine/TextInput.h"
 #include "engine/Touch.h"
 
 namespace eng::headless {
