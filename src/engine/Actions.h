@@ -8,15 +8,15 @@
 //   exactly on the end state, and a zero-duration one ends on its first step.
 // - A chain hands the time a part did not use to the next part, so a chain of parts
 //   ends exactly when the sum of their durations has passed, whatever the frame rate.
-// - Parts may be any Action honouring the contract in Action.h (duration() truthful,
-//   isDone() once that time has been stepped).
+// - Parts may be any Action honouring the contract in Action.h: duration() truthful,
+//   isDone() once that much time has been stepped, and start() resetting progress so
+//   that a loop can run the part again.
 //
 // Callbacks inside actions may stop their own action, stop everything on the node,
 // remove the node from its parent or drop the last reference to it: composed actions
 // notice that they were stopped and return without touching their parts again.
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include "engine/Action.h"
@@ -234,9 +234,9 @@ private:
     bool mCleanup;
 };
 
-class Place : public InstantAction {
+class SetPosition : public InstantAction {
 public:
-    explicit Place(Vec2 position) : mPosition(position) {}
+    explicit SetPosition(Vec2 position) : mPosition(position) {}
 
 protected:
     void fire(Node& target) override;
@@ -396,7 +396,7 @@ Ref<Action> callWithNode(std::function<void(Node*)> fn);
 Ref<Action> show();
 Ref<Action> hide();
 Ref<Action> detach(bool cleanup = true);
-Ref<Action> place(Vec2 position);
+Ref<Action> setPosition(Vec2 position);
 
 // Null parts are skipped.
 Ref<Chain> chain(std::vector<Ref<Action>> parts);

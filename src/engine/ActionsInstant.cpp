@@ -39,7 +39,7 @@ void Detach::fire(Node& target) {
     target.removeFromParent(mCleanup);
 }
 
-void Place::fire(Node& target) {
+void SetPosition::fire(Node& target) {
     target.setPosition(mPosition);
 }
 
@@ -60,8 +60,8 @@ Ref<Action> hide() {
 Ref<Action> detach(bool cleanup) {
     return make<Detach>(cleanup);
 }
-Ref<Action> place(Vec2 position) {
-    return make<Place>(position);
+Ref<Action> setPosition(Vec2 position) {
+    return make<SetPosition>(position);
 }
 
 }  // namespace act

@@ -220,7 +220,7 @@ TEST(InstantAction, EachDoesItsWorkOnceOnItsFirstStep) {
     Ref<Node> parent = Node::create();
     Ref<Node> node = Node::create();
     parent->addChild(node);
-    node->runAction(act::chain({act::hide(), act::place({7, 8})}));
+    node->runAction(act::chain({act::hide(), act::setPosition({7, 8})}));
     node->stepActions(0);
     EXPECT_FALSE(node->visible());
     EXPECT_EQ(node->position(), Vec2(7, 8));
