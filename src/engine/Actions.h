@@ -258,7 +258,7 @@ public:
     bool isDone() const override;
     void stop() override;
     // The sum of the parts; negative when one of them never ends.
-    float duration() const override { return mDuration; }
+    float duration() const override;
 
     // Seconds stepped so far (not counting time past the end).
     float elapsed() const { return static_cast<float>(mElapsed); }
@@ -274,7 +274,6 @@ private:
     void addElapsed(double seconds);
 
     std::vector<Ref<Action>> mParts;
-    float mDuration = 0;
     double mElapsed = 0;
     bool mStepped = false;
     size_t mIndex = 0;
@@ -294,7 +293,8 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void stop() override;
-    float duration() const override { return mDuration; }
+    // The longest part; negative when one of them never ends.
+    float duration() const override;
 
 private:
     struct Part {
@@ -302,7 +302,6 @@ private:
         bool running = false;
     };
     std::vector<Part> mParts;
-    float mDuration = 0;
     bool mStarted = false;
     uint32_t mRun = 0;
     bool mStepping = false;

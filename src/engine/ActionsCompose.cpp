@@ -53,15 +53,17 @@ std::vector<Ref<Action>> withoutNulls(std::vector<Ref<Action>> parts) {
 
 // ---- Chain ----
 
-Chain::Chain(std::vector<Ref<Action>> parts) : mParts(withoutNulls(std::move(parts))) {
+Chain::Chain(std::vector<Ref<Action>> parts) : mParts(withoutNulls(std::move(parts))) {}
+
+// Summed when asked: a part's duration may change while it waits (a warp's rate).
+float Chain::duration() const {
+    float total = 0;
     for (const auto& p : mParts) {
         const float d = p->duration();
-        if (d < 0 || mDuration < 0) {
-            mDuration = -1;
-            continue;
-        }
-        mDuration += d;
+        if (d < 0) return -1;
+        total += d;
     }
+    return total;
 }
 
 void Chain::start(Node* target) {
@@ -82,12 +84,14 @@ bool Chain::isDone() const {
 
 bool Chain::hasRunWholeDuration() const {
     if (isDone()) return true;
-    return mStepped && mDuration >= 0 && mElapsed >= mDuration - kActionTimeSlack;
+    const float d = duration();
+    return mStepped && d >= 0 && mElapsed >= d - kActionTimeSlack;
 }
 
 void Chain::addElapsed(double seconds) {
     mElapsed += seconds;
-    if (mDuration >= 0) mElapsed = std::min(mElapsed, static_cast<double>(mDuration));
+    const float d = duration();
+    if (d >= 0) mElapsed = std::min(mElapsed, static_cast<double>(d));
 }
 
 void Chain::step(float dt) {
@@ -143,15 +147,17 @@ void Chain::stop() {
 // ---- Together ----
 
 Together::Together(std::vector<Ref<Action>> parts) {
-    for (auto& p : withoutNulls(std::move(parts))) {
-        const float d = p->duration();
-        if (d < 0 || mDuration < 0) {
-            mDuration = -1;
-        } else {
-            mDuration = std::max(mDuration, d);
-        }
-        mParts.push_back({std::move(p), false});
+    for (auto& p : withoutNulls(std::move(parts))) mParts.push_back({std::move(p), false});
+}
+
+float Together::duration() const {
+    float longest = 0;
+    for (const auto& p : mParts) {
+        const float d = p.action->duration();
+        if (d < 0) return -1;
+        longest = std::max(longest, d);
     }
+    return longest;
 }
 
 void Together::start(Node* target) {

@@ -47,6 +47,11 @@ TEST(ActionCompose, ChainDurationIsTheSumAndNeverEndingPartsMakeItNegative) {
     EXPECT_FLOAT_EQ(act::loop(act::wait(0.5f), 3)->duration(), 1.5f);
     EXPECT_LT(act::loopForever(act::wait(0.5f))->duration(), 0);
     EXPECT_FLOAT_EQ(act::warp(act::wait(1), 4)->duration(), 0.25f);
+    // A part's duration may change after the chain is built.
+    auto warp = act::warp(act::wait(1), 1);
+    auto chain = act::chain({act::wait(1), warp});
+    warp->setRate(4);
+    EXPECT_FLOAT_EQ(chain->duration(), 1.25f);
 }
 
 TEST(ActionCompose, ChainGivesLeftOverTimeToPartsOfAnyKind) {
