@@ -1,0 +1,140 @@
+#pragma once
+// Sprite frames (named pictures inside a texture), the store of every frame the loaded
+// sheets hold, and frame animations.
+//
+// Sheets are XML property lists written by the asset generator: a "frames" dictionary
+// of name -> {"frame" "{{x,y},{w,h}}", "offset" "{x,y}", "rotated", "sourceSize" "{w,h}",
+// "sourceColorRect"} and "metadata" with "textureFileName" (a PNG next to the sheet).
+// All frame geometry is in pixels of the texture; see artPixelsPerPoint() for points.
+//
+// Main thread only; one store for the process (SpriteFrames::get()).
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Geometry.h"
+#include "engine/Object.h"
+#include "engine/Render.h"
+
+namespace eng {
+
+class SpriteFrame : public Counted {
+public:
+    // `rect`: where the picture is in the texture, pixels, y down from the top; its size
+    // is the upright (unrotated) trimmed size, so a rotated frame occupies rect.height ×
+    // rect.width pixels of the texture (stored turned 90° clockwise).
+    // `offset`: centre of the trimmed picture minus centre of the untrimmed one, pixels,
+    // y up. `sourceSize`: the untrimmed size; empty means the picture is not trimmed.
+    static Ref<SpriteFrame> create(const Ref<Texture>& texture, Rect rect, bool rotated = false,
+                                   Vec2 offset = {}, Size sourceSize = {});
+    // The whole texture, upright and untrimmed.
+    static Ref<SpriteFrame> create(const Ref<Texture>& texture);
+
+    Texture* texture() const { return mTexture.get(); }
+    const Ref<Texture>& textureRef() const { return mTexture; }
+    Rect rect() const { return mRect; }
+    bool rotated() const { return mRotated; }
+    Vec2 offset() const { return mOffset; }
+    Size sourceSize() const { return mSourceSize; }
+
+private:
+    Ref<Texture> mTexture;
+    Rect mRect;
+    bool mRotated = false;
+    Vec2 mOffset;
+    Size mSourceSize;
+};
+
+class SpriteFrames {
+public:
+    static SpriteFrames& get();
+
+    // Adds every frame of a sheet, its texture loaded from the file the sheet names
+    // (next to the sheet). Re-adding a sheet replaces its frames; a frame name that
+    // another sheet already holds is taken over. False, with a log line, when the sheet
+    // or its texture cannot be read; nothing is added then.
+    bool addSheet(const std::string& plistName);
+    // The same with a texture given by the caller (generated or already loaded).
+    bool addSheet(const std::string& plistName, const Ref<Texture>& texture);
+    // Adds the frames of sheet text already read; no file is opened. `sheetKey` names the
+    // sheet for removeSheet. Returns the number of frames added, -1 (logged) when the
+    // text is not a sheet.
+    int addSheetText(const std::string& sheetKey, const std::string& plistText,
+                     const Ref<Texture>& texture);
+    // Removes the frames a sheet added, except names a later sheet has taken over.
+    void removeSheet(const std::string& plistName);
+    bool hasSheet(const std::string& plistName) const;
+
+    void add(const std::string& name, const Ref<SpriteFrame>& frame);
+    void remove(const std::string& name);
+    // nullptr when unknown.
+    Ref<SpriteFrame> find(const std::string& name) const;
+    bool contains(const std::string& name) const { return mFrames.count(name) != 0; }
+    // The named frame, else the whole texture of the image file of that name, else
+    // nullptr (logged): animations and sprites may name loose files or sheet frames.
+    Ref<SpriteFrame> frameOrFile(const std::string& name) const;
+    size_t size() const { return mFrames.size(); }
+    void clear();
+
+private:
+    SpriteFrames() = default;
+    std::string sheetKey(const std::string& plistName) const;
+
+    std::map<std::string, Ref<SpriteFrame>> mFrames;
+    // Sheet key -> names of the frames it added.
+    std::map<std::string, std::vector<std::string>> mSheets;
+};
+
+// Frames shown one after another, `delay` seconds each, `loops` times (0 or less: for
+// ever). Shared, never changed by playing it.
+class Animation : public Counted {
+public:
+    static Ref<Animation> create(std::vector<Ref<SpriteFrame>> frames, float delay, int loops = 1);
+    // Frames by name (sheet frames, else image files); names that resolve to nothing are
+    // logged and left out.
+    static Ref<Animation> fromNames(const std::vector<std::string>& names, float delay,
+                                    int loops = 1);
+
+    const std::vector<Ref<SpriteFrame>>& frames() const { return mFrames; }
+    float delay() const { return mDelay; }
+    int loops() const { return mLoops; }
+    bool forever() const { return mLoops <= 0; }
+    // frames × delay × loops; negative when it loops for ever.
+    float duration() const;
+
+private:
+    std::vector<Ref<SpriteFrame>> mFrames;
+    float mDelay = 0;
+    int mLoops = 1;
+};
+
+// Plays an animation on the sprite it runs on (other nodes are left alone). Frame i of a
+// pass shows from i × delay to (i + 1) × delay; when done the last frame stays, unless
+// `restoreOriginal` puts back the frame the sprite had at start, which happens when the
+// action leaves its node (done, stopped or cleaned up).
+class PlayAnimation : public Action {
+public:
+    static Ref<PlayAnimation> create(const Ref<Animation>& animation, bool restoreOriginal = false);
+
+    void start(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    float duration() const override;
+
+    const Ref<Animation>& animation() const { return mAnimation; }
+    // The frame index shown now, -1 before the first step.
+    int currentIndex() const { return mShown; }
+
+private:
+    void show(int index);
+
+    Ref<Animation> mAnimation;
+    bool mRestore = false;
+    Ref<SpriteFrame> mOriginal;
+    double mElapsed = 0;
+    int mShown = -1;
+};
+
+}  // namespace eng

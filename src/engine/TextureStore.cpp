@@ -1,0 +1,156 @@
+#include "engine/TextureStore.h"
+
+#include <utility>
+
+#include "engine/Files.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+
+namespace eng {
+namespace {
+
+class ManagedTexture final : public Texture {
+public:
+    ManagedTexture(int width, int height, std::vector<uint8_t> rgba)
+        : Texture(width, height, std::move(rgba)) {}
+    // A texture never uploaded has nothing on the backend side; skipping the call also
+    // keeps textures that outlive the backend (released at exit) from reaching it.
+    ~ManagedTexture() override {
+        if (handle != 0) renderer().forgetTexture(*this);
+    }
+};
+
+bool sizeIsSane(int width, int height) {
+    return width > 0 && height > 0 && width <= kImageMaxSide && height <= kImageMaxSide;
+}
+
+}  // namespace
+
+Ref<Texture> makeTexture(int width, int height, std::vector<uint8_t> rgba) {
+    return Ref<Texture>(new ManagedTexture(width, height, std::move(rgba)));
+}
+
+float artPixelsPerPoint() {
+    const float scale = Stage::get().contentScale();
+    return scale > 0 ? scale : 1.0f;
+}
+
+TextureStore& TextureStore::get() {
+    static TextureStore store;
+    return store;
+}
+
+std::string TextureStore::keyFor(const std::string& nameOrKey) const {
+    if (mTextures.count(nameOrKey)) return nameOrKey;
+    return Files::get().fullPath(nameOrKey);
+}
+
+Ref<Texture> TextureStore::load(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (auto it = mTextures.find(name); it != mTextures.end()) return it->second;
+    const std::string path = Files::get().fullPath(name);
+    if (path.empty()) {
+        log("Missing texture file \"%s\"", name.c_str());
+        return nullptr;
+    }
+    if (auto it = mTextures.find(path); it != mTextures.end()) return it->second;
+
+    std::vector<uint8_t> bytes;
+    if (!Files::get().readAll(path, bytes)) return nullptr;
+
+    Ref<Texture> texture;
+    if (mKeepPixels) {
+        Image image;
+        std::string error;
+        if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
+            log("Unable to decode image \"%s\": %s", path.c_str(), error.c_str());
+            return nullptr;
+        }
+        texture = makeTexture(image.width, image.height, std::move(image.rgba));
+    } else {
+        int width = 0, height = 0;
+        if (!readImageSize(bytes.data(), bytes.size(), width, height) ||
+            !sizeIsSane(width, height)) {
+            log("Unable to read the size of image \"%s\"", path.c_str());
+            return nullptr;
+        }
+        texture = makeTexture(width, height);
+    }
+    texture->setKey(path);
+    mTextures[path] = texture;
+    return texture;
+}
+
+Ref<Texture> TextureStore::find(const std::string& nameOrKey) const {
+    if (auto it = mTextures.find(nameOrKey); it != mTextures.end()) return it->second;
+    const std::string path = Files::get().fullPath(nameOrKey);
+    if (auto it = mTextures.find(path); it != mTextures.end()) return it->second;
+    return nullptr;
+}
+
+Ref<Texture> TextureStore::fromPixels(int width, int height, std::vector<uint8_t> rgba,
+                                      const std::string& key) {
+    if (!sizeIsSane(width, height) ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        log("Texture pixels do not match the size %d x %d (%zu bytes)", width, height, rgba.size());
+        return nullptr;
+    }
+    Ref<Texture> texture = makeTexture(width, height, std::move(rgba));
+    if (!key.empty()) {
+        texture->setKey(key);
+        mTextures[key] = texture;
+    }
+    return texture;
+}
+
+bool TextureStore::loadPixels(Texture& texture) const {
+    if (!texture.pixels().empty()) return true;
+    if (texture.key().empty() || texture.isTarget) return false;
+    std::vector<uint8_t> bytes;
+    if (!Files::get().readAll(texture.key(), bytes)) return false;
+    Image image;
+    std::string error;
+    if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
+        log("Unable to decode image \"%s\": %s", texture.key().c_str(), error.c_str());
+        return false;
+    }
+    // The file may have been replaced by a download since its size was read.
+    if (image.width != texture.width() || image.height != texture.height()) {
+        log("Image \"%s\" changed size from %d x %d to %d x %d", texture.key().c_str(),
+            texture.width(), texture.height(), image.width, image.height);
+        return false;
+    }
+    texture.mutablePixels() = std::move(image.rgba);
+    texture.dirty = true;
+    return true;
+}
+
+void TextureStore::remove(const std::string& nameOrKey) {
+    mTextures.erase(keyFor(nameOrKey));
+}
+
+void TextureStore::remove(const Texture* texture) {
+    for (auto it = mTextures.begin(); it != mTextures.end(); ++it) {
+        if (it->second.get() == texture) {
+            mTextures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureStore::removeUnused() {
+    for (auto it = mTextures.begin(); it != mTextures.end();) {
+        if (it->second->refCount() == 1) {
+            it = mTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureStore::clear() {
+    mTextures.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#pragma once
+// The texture cache. Image files are loaded once, by the full path `Files` resolves
+// them to, and shared by every sprite, sheet and font that names them; the store keeps
+// one reference, the drawables keep theirs.
+//
+// Pixels: the desktop backend must upload pixels, so it turns `setKeepPixels(true)` on
+// before anything loads. Without it (the headless backend, the simulator) a file is only
+// read far enough to learn its size, which is all layout and draw lists need; such a
+// texture's pixels can still be decoded later with `loadPixels`.
+//
+// Main thread only; one store for the process (TextureStore::get()).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Render.h"
+
+namespace eng {
+
+class TextureStore {
+public:
+    static TextureStore& get();
+
+    void setKeepPixels(bool keep) { mKeepPixels = keep; }
+    bool keepPixels() const { return mKeepPixels; }
+
+    // The cached texture of a file, loading it on first use. A missing, unreadable or
+    // undecodable file is logged and gives nullptr (and is tried again next time).
+    Ref<Texture> load(const std::string& name);
+    // The cached texture of a file or key, without loading.
+    Ref<Texture> find(const std::string& nameOrKey) const;
+    // A texture made from straight-alpha RGBA pixels (top row first, width × height × 4
+    // bytes); nullptr and a log line when the sizes disagree. With a non-empty key it is
+    // cached under that key, replacing whatever was there.
+    Ref<Texture> fromPixels(int width, int height, std::vector<uint8_t> rgba,
+                            const std::string& key = "");
+    // Decodes the pixels of a texture that was loaded size-only. True when the texture
+    // now holds pixels (it may have had them already).
+    bool loadPixels(Texture& texture) const;
+
+    // Drops the store's reference; sprites that still show the texture keep it alive.
+    void remove(const std::string& nameOrKey);
+    void remove(const Texture* texture);
+    // Drops every texture nobody else holds.
+    void removeUnused();
+    void clear();
+    size_t size() const { return mTextures.size(); }
+
+private:
+    TextureStore() = default;
+    std::string keyFor(const std::string& nameOrKey) const;
+
+    std::map<std::string, Ref<Texture>> mTextures;
+    bool mKeepPixels = false;
+};
+
+// Pixels of art per point. Positions and sizes are points; pictures are pixels. A frame
+// or glyph of w pixels is w ÷ this many points wide, so "-hd" art (twice the pixels)
+// shows at the same point size once the stage's content scale is 2. It is the stage's
+// content scale, read when a drawable takes its picture (a sprite its frame, a label its
+// text), not at every draw.
+float artPixelsPerPoint();
+
+// A texture that tells the renderer when it goes, so backend objects never outlive it.
+// Every texture the drawables make (files, pixels, canvases) is one of these.
+Ref<Texture> makeTexture(int width, int height, std::vector<uint8_t> rgba = {});
+
+}  // namespace eng
