@@ -1,0 +1,129 @@
+#pragma once
+// Calls into the application that hosts the game (on a phone: the host's static
+// methods, looked up by class path, name and JNI signature). On desktop and headless
+// there is no such host: methods are native functions registered under the same class
+// paths, names and signatures, so the bridge code runs unchanged, and tests register
+// fakes and read back the calls made. With nothing registered every lookup misses and
+// the bridge falls back to its defaults. Main thread only.
+//
+//   Host::get().registerMethod("org/morselmaw/Bridge", "trackEvent", "(Ljava/lang/String;II)V",
+//                              [](const HostArgs& a) { ...; return HostValue{}; });
+//   if (const HostMethod* m = Host::get().findMethod(cls, "trackEvent", sig))
+//       Host::get().call(m, {std::string("levelStart"), 12L, 0L});
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+// An object the host handed out ("Ljava/lang/Object;" results, e.g. a web view); only
+// meaningful to the host that made it.
+struct HostObject {
+    std::string cls;  // class path of its instance methods
+    int64_t id = 0;
+    bool operator==(const HostObject& o) const { return cls == o.cls && id == o.id; }
+};
+
+// A value crossing the boundary. Signature letters map to: V none (monostate), Z bool,
+// B C S I J long, F D double, Ljava/lang/String; string (UTF-8), other objects and
+// arrays HostObject.
+using HostValue = std::variant<std::monostate, bool, long, double, std::string, HostObject>;
+using HostArgs = std::vector<HostValue>;
+using HostFunction = std::function<HostValue(const HostArgs& args)>;
+
+// Readers with the caller's default when the value has another kind (a missing method
+// returns an empty value).
+bool hostBool(const HostValue& v, bool fallback = false);
+long hostLong(const HostValue& v, long fallback = 0);
+double hostDouble(const HostValue& v, double fallback = 0);
+std::string hostString(const HostValue& v, const std::string& fallback = "");
+// Readable form for logs and tests: "\"text\"", "12", "true", "1.5", "void", "object#3".
+std::string describeHostValue(const HostValue& v);
+
+// The host's strings are UTF-16. Byte strings that are not valid UTF-8 (an overlong
+// form, an encoded surrogate, a cut sequence) get U+FFFD for each bad byte instead of
+// reaching the host as something it would reject; unpaired surrogates coming back get
+// U+FFFD too.
+std::u16string toHostString(const std::string& utf8);
+std::string fromHostString(const std::u16string& utf16);
+// The same text after a trip through the host: valid UTF-8, bad bytes replaced.
+std::string sanitizeUtf8(const std::string& bytes);
+
+// A method found by lookup; valid until Host::reset().
+class HostMethod {
+public:
+    const std::string& cls() const { return mCls; }
+    const std::string& name() const { return mName; }
+    const std::string& signature() const { return mSignature; }
+    bool isInstance() const { return mInstance; }
+
+private:
+    friend class Host;
+    std::string mCls, mName, mSignature;
+    bool mInstance = false;
+    std::vector<size_t> mParams;  // variant index expected for each argument
+    size_t mResult = 0;           // variant index of the result
+    HostFunction mFn;
+};
+
+// One call made through the facility, as recorded for tests.
+struct HostCall {
+    std::string cls, name, signature;
+    HostArgs args;  // the receiver first for an instance method
+    // e.g. trackJNI("levelStart", "12", "1")
+    std::string text() const;
+};
+
+class Host {
+public:
+    static Host& get();
+
+    // Registers (or replaces, keeping earlier handles valid) a static method. False and
+    // a log line when the signature is malformed.
+    bool registerMethod(const std::string& cls, const std::string& name,
+                        const std::string& signature, HostFunction fn);
+    // An instance method of objects of class `cls`; the function receives the object as
+    // its first argument.
+    bool registerInstanceMethod(const std::string& cls, const std::string& name,
+                                const std::string& signature, HostFunction fn);
+
+    // nullptr when no such method is registered; the first miss of each method is logged.
+    const HostMethod* findMethod(const std::string& cls, const std::string& name,
+                                 const std::string& signature);
+    const HostMethod* findInstanceMethod(const HostObject& object, const std::string& name,
+                                         const std::string& signature);
+    void setLogMisses(bool on) { mLogMisses = on; }
+
+    // Calls a static method. Arguments must match the signature in number and kind;
+    // otherwise nothing is called, the mismatch is logged and the result is empty. A
+    // result of the wrong kind is logged and comes back empty too. Strings go through
+    // the host's UTF-16 form both ways. A null handle gives an empty value.
+    HostValue call(const HostMethod* method, const HostArgs& args = {});
+    // Calls an instance method on `object`.
+    HostValue callOn(const HostMethod* method, const HostObject& object, const HostArgs& args = {});
+
+    const std::vector<HostCall>& calls() const { return mCalls; }
+    void clearCalls() { mCalls.clear(); }
+    // Forgets every method (handles become invalid), call and logged miss. Tests.
+    void reset();
+
+private:
+    Host() = default;
+    using Key = std::tuple<std::string, std::string, std::string, bool>;
+    bool add(const std::string& cls, const std::string& name, const std::string& signature,
+             bool instance, HostFunction fn);
+    const HostMethod* find(const Key& key);
+    HostValue invoke(const HostMethod& method, HostArgs args);
+
+    std::map<Key, std::unique_ptr<HostMethod>> mMethods;
+    std::map<Key, bool> mMissed;
+    std::vector<HostCall> mCalls;
+    bool mLogMisses = true;
+};
+
+}  // namespace eng
