@@ -1,0 +1,222 @@
+// Window, drawing context and frame loop of the desktop backend.
+#include "platform/desktop/Desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/TextureStore.h"
+#include "platform/desktop/OpenAlDevice.h"
+
+namespace eng::desktop {
+
+Desktop::Desktop(DesktopOptions options) : mOptions(std::move(options)) {
+    // Touches are handled as touches; SDL must not make mouse clicks of them, nor the
+    // other way round.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        mError = std::string("SDL could not start: ") + SDL_GetError();
+        log("Desktop: %s", mError.c_str());
+        return;
+    }
+    mSdlStarted = true;
+    if (!openWindow()) {
+        log("Desktop: %s", mError.c_str());
+        return;
+    }
+    mRenderer = std::make_unique<GlesRenderer>();
+    setRenderer(mRenderer.get());
+    // Drawables must keep their pixels so the renderer can upload them.
+    TextureStore::get().setKeepPixels(true);
+    updateFrameSize();
+    if (mOptions.audio) openAudio();
+}
+
+Desktop::~Desktop() {
+    if (mAudio) {
+        mAudio->uninstall();
+        mAudio.reset();
+    }
+    // The renderer deletes its GL objects, so the context must still be there.
+    if (mRenderer) {
+        if (&eng::renderer() == mRenderer.get()) setRenderer(nullptr);
+        mRenderer.reset();
+    }
+    if (mContext) SDL_GL_DeleteContext(mContext);
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    if (mSdlStarted) SDL_Quit();
+}
+
+bool Desktop::openWindow() {
+    // EGL is what the phone and browser builds will have; GLX stays the fallback.
+    for (const char* forceEgl : {"1", "0"}) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, forceEgl);
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        flags |= mOptions.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        if (mOptions.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (mOptions.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        mWindow =
+            SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(1, mOptions.width), std::max(1, mOptions.height), flags);
+        if (mWindow && makeContext()) return true;
+        mError = std::string("no OpenGL ES 2.0 window: ") + SDL_GetError();
+        if (mWindow) SDL_DestroyWindow(mWindow);
+        mWindow = nullptr;
+    }
+    return false;
+}
+
+bool Desktop::makeContext() {
+    mContext = SDL_GL_CreateContext(mWindow);
+    if (!mContext) return false;
+    if (SDL_GL_MakeCurrent(mWindow, mContext) != 0) {
+        SDL_GL_DeleteContext(mContext);
+        mContext = nullptr;
+        return false;
+    }
+    if (mOptions.vsync) SDL_GL_SetSwapInterval(1);
+    return true;
+}
+
+bool Desktop::recreateContext() {
+    if (!mWindow) return false;
+    if (mRenderer) mRenderer->contextLost();
+    if (mContext) SDL_GL_DeleteContext(mContext);
+    mContext = nullptr;
+    if (!makeContext()) {
+        mError = std::string("the drawing context could not be made again: ") + SDL_GetError();
+        log("Desktop: %s", mError.c_str());
+        return false;
+    }
+    mDrewLastFrame = false;
+    return true;
+}
+
+void Desktop::openAudio() {
+    mAudio = OpenAlDevice::open(mOptions.audioDevice);
+    if (!mAudio) return;  // the engine's recording device stays: a silent game
+    mAudio->install();
+}
+
+bool Desktop::launch(AppHooks& hooks) {
+    Stage::get().setHooks(&hooks);
+    return Stage::get().launch();
+}
+
+Size Desktop::windowSize() const {
+    int w = 0, h = 0;
+    if (mWindow) SDL_GetWindowSize(mWindow, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Size Desktop::drawableSize() const {
+    int w = 0, h = 0;
+    if (mWindow) SDL_GL_GetDrawableSize(mWindow, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Desktop::setOrientationListener(std::function<void(bool portrait)> listener) {
+    mOnOrientation = std::move(listener);
+    if (mOnOrientation && mOrientationKnown) mOnOrientation(mPortrait);
+}
+
+void Desktop::updateFrameSize() {
+    const Size window = windowSize(), pixels = drawableSize();
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    Stage& stage = Stage::get();
+    // The game may choose its own content scale (for its art); it is only replaced when
+    // the window's pixel density itself changes.
+    const float density = window.width > 0 ? pixels.width / window.width : 1.0f;
+    if (density != mDensity) {
+        mDensity = density;
+        stage.setContentScale(density);
+    }
+    if (stage.frameSize() != pixels) stage.setFrameSize(pixels);
+    const bool portrait = pixels.height > pixels.width;
+    if (mOrientationKnown && portrait == mPortrait) return;
+    mPortrait = portrait;
+    mOrientationKnown = true;
+    if (mOnOrientation) mOnOrientation(mPortrait);
+}
+
+void Desktop::frame(double dt, bool presentNow) {
+    if (!ok()) return;
+    Stage& stage = Stage::get();
+    stage.frame(dt);
+    mDrewLastFrame = stage.isRendering() && !stage.inBackground();
+    if (presentNow) present();
+}
+
+void Desktop::present() {
+    // Swapping a frame that was not drawn would show whatever the buffer held.
+    if (ok() && mDrewLastFrame) SDL_GL_SwapWindow(mWindow);
+}
+
+void Desktop::run() {
+    Stage& stage = Stage::get();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    while (ok() && !stage.ended()) {
+        pumpEvents();
+        if (stage.ended()) break;
+        if (stage.inBackground()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            mRestartClock = true;
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) * tick;
+        last = now;
+        // After a stall (background, a debugger, a slow load) the game takes one normal
+        // step rather than a leap.
+        if (mRestartClock || dt > 0.25) dt = stage.frameInterval();
+        mRestartClock = false;
+        frame(dt);
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
+        const double wait = stage.frameInterval() - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+}
+
+bool Desktop::saveScreenshot(const std::string& path) {
+    if (!mRenderer) return false;
+    Image image;
+    image.rgba = mRenderer->readPixels(image.width, image.height);
+    if (image.rgba.empty()) {
+        log("Desktop: no frame to save as \"%s\"", path.c_str());
+        return false;
+    }
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    std::vector<uint8_t> png;
+    if (!encodePng(image, png)) {
+        log("Desktop: the screenshot could not be encoded");
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        log("Desktop: the screenshot could not be written to \"%s\"", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng::desktop

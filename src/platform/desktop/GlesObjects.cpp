@@ -1,0 +1,338 @@
+// GPU-side objects of the GLES2 renderer: the built-in programs and buffers, texture
+// uploads, render-target framebuffers and the compiling and linking of game programs.
+#include <cstring>
+
+#include "engine/Log.h"
+#include "platform/desktop/GlesState.h"
+
+namespace eng::desktop {
+namespace {
+
+const char* const kVertexSource = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_mvp * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+// Vertex colours are straight alpha; a premultiplied blend needs them premultiplied too.
+const char* const kTexturedFragment = R"(
+precision lowp float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform float u_premultiply;
+void main() {
+    vec4 tint = v_color;
+    tint.rgb *= mix(1.0, tint.a, u_premultiply);
+    gl_FragColor = tint * texture2D(u_texture, v_texCoord);
+}
+)";
+
+// Clip masks write only the stencil; texels at or under the threshold leave no mark.
+const char* const kMaskFragment = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+void main() {
+    if (texture2D(u_texture, v_texCoord).a <= u_alphaThreshold) discard;
+    gl_FragColor = vec4(1.0);
+}
+)";
+
+// Two triangles over the whole target in clip space, in the renderer's vertex layout.
+const Vertex kFillQuad[4] = {
+    {-1, -1, 0, 0, {}},
+    {1, -1, 0, 0, {}},
+    {-1, 1, 0, 0, {}},
+    {1, 1, 0, 0, {}},
+};
+
+std::string shaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+std::string programLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    glGetProgramInfoLog(program, length, nullptr, text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// The compiled shader, or 0 with the compiler's message appended to `errors`.
+GLuint compile(GLenum kind, const std::string& source, std::string& errors) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    errors += kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ";
+    const std::string message = shaderLog(shader);
+    errors += message.empty() ? "did not compile\n" : message;
+    glDeleteShader(shader);
+    return 0;
+}
+
+bool extensionPresent(const char* name) {
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list) return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name)) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[length] == ' ' || p[length] == '\0';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+void bindDefaultAttributes(Program& program, GLuint handle) {
+    const std::pair<const char*, int> defaults[] = {
+        {"a_position", kSlotPosition}, {"a_color", kSlotColor}, {"a_texCoord", kSlotTexCoord}};
+    const auto& own = program.attributes();
+    for (const auto& [name, slot] : own) glBindAttribLocation(handle, slot, name.c_str());
+    for (const auto& [name, slot] : defaults) {
+        bool taken = false;
+        for (const auto& [ownName, ownSlot] : own) taken |= ownName == name || ownSlot == slot;
+        if (!taken) glBindAttribLocation(handle, slot, name);
+    }
+}
+
+}  // namespace
+
+bool GlesRenderer::State::ensureReady() {
+    if (ready) return true;
+    hasUintIndices = extensionPresent("GL_OES_element_index_uint");
+    packedDepthStencil = extensionPresent("GL_OES_packed_depth_stencil");
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+
+    GLuint buffers[3] = {};
+    glGenBuffers(3, buffers);
+    vertexBuffer = buffers[0];
+    indexBuffer = buffers[1];
+    fillBuffer = buffers[2];
+    glBindBuffer(GL_ARRAY_BUFFER, fillBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kFillQuad), kFillQuad, GL_STATIC_DRAW);
+
+    const uint8_t opaqueWhite[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, opaqueWhite);
+
+    if (!textured) textured = make<Program>(kVertexSource, kTexturedFragment);
+    if (!mask) mask = make<Program>(kVertexSource, kMaskFragment);
+    ready = true;
+    if (!link(*textured) || !link(*mask)) {
+        log("GLES renderer: the built-in programs did not link: %s%s", textured->linkLog.c_str(),
+            mask->linkLog.c_str());
+    }
+    return true;
+}
+
+void GlesRenderer::State::releaseAll(bool deleteNames) {
+    for (auto& [texture, target] : textures) {
+        if (deleteNames) {
+            if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
+            if (target.stencil) glDeleteRenderbuffers(1, &target.stencil);
+            glDeleteTextures(1, &texture->handle);
+        }
+        texture->handle = 0;
+    }
+    textures.clear();
+    for (auto& entry : programs) {
+        Program* program = entry.first;
+        if (deleteNames && program->handle) glDeleteProgram(program->handle);
+        program->handle = 0;
+        program->linked = false;
+    }
+    programs.clear();
+    if (deleteNames && ready) {
+        const GLuint buffers[3] = {vertexBuffer, indexBuffer, fillBuffer};
+        glDeleteBuffers(3, buffers);
+        glDeleteTextures(1, &white);
+    }
+    vertexBuffer = indexBuffer = fillBuffer = white = 0;
+    currentProgram = nullptr;
+    boundTexture = 0;
+    ready = false;
+}
+
+// ---- textures ----
+
+GLuint GlesRenderer::State::textureFor(Texture* texture) {
+    if (!texture) return white;
+    const bool known = texture->handle != 0 && textures.count(texture);
+    if (known && !texture->dirty) return texture->handle;
+    if (!upload(*texture, !known)) return white;
+    return texture->handle;
+}
+
+bool GlesRenderer::State::upload(Texture& texture, bool fresh) {
+    const int w = texture.width(), h = texture.height();
+    if (w <= 0 || h <= 0 || w > maxTextureSize || h > maxTextureSize) {
+        if (fresh)
+            log("GLES renderer: texture \"%s\" of %dx%d cannot be uploaded", texture.key().c_str(),
+                w, h);
+        texture.dirty = false;
+        return false;
+    }
+    const auto& pixels = texture.pixels();
+    const size_t expected = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    const bool hasPixels = pixels.size() == expected;
+    if (!pixels.empty() && !hasPixels) {
+        log("GLES renderer: texture \"%s\" holds %zu bytes for %dx%d; drawn empty",
+            texture.key().c_str(), pixels.size(), w, h);
+    }
+    // A texture nobody gave pixels to starts transparent rather than undefined.
+    std::vector<uint8_t> blank;
+    if (!hasPixels) blank.assign(expected, 0);
+    const uint8_t* data = hasPixels ? pixels.data() : blank.data();
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (fresh) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        texture.handle = name;
+        textures[&texture] = TargetSlot{};
+        bindTexture(name);
+        const GLint filter = texture.smooth() ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    } else {
+        bindTexture(texture.handle);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+    texture.dirty = false;
+    return true;
+}
+
+TargetSlot* GlesRenderer::State::targetFor(Texture& texture) {
+    if (textureFor(&texture) == white) return nullptr;
+    TargetSlot& slot = textures[&texture];
+    if (slot.framebuffer) return slot.complete ? &slot : nullptr;
+
+    glGenFramebuffers(1, &slot.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, slot.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.handle, 0);
+    glGenRenderbuffers(1, &slot.stencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, slot.stencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, texture.width(), texture.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, slot.stencil);
+    slot.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Some GPUs only take stencil packed with depth.
+    if (!slot.complete && packedDepthStencil) {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, texture.width(),
+                              texture.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  slot.stencil);
+        slot.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
+    if (!slot.complete) {
+        log("GLES renderer: render target \"%s\" of %dx%d is not usable", texture.key().c_str(),
+            texture.width(), texture.height());
+        return nullptr;
+    }
+    return &slot;
+}
+
+// ---- programs ----
+
+ProgramSlot* GlesRenderer::State::slotOf(Program* program) {
+    auto it = programs.find(program);
+    return it == programs.end() ? nullptr : &it->second;
+}
+
+// The program to draw with: the game's when it links, the built-in one otherwise.
+Program* GlesRenderer::State::usable(Program* program) {
+    if (!program) return textured.get();
+    ProgramSlot* slot = slotOf(program);
+    if (slot && slot->failed) return textured.get();
+    if (slot && program->linked && program->handle) return program;
+    return link(*program) ? program : textured.get();
+}
+
+bool GlesRenderer::State::link(Program& program) {
+    if (ProgramSlot* old = slotOf(&program); old && program.handle) {
+        glDeleteProgram(program.handle);
+    }
+    ProgramSlot& slot = programs[&program];
+    slot = ProgramSlot{};
+    program.handle = 0;
+    program.linked = false;
+    program.linkLog.clear();
+
+    std::string errors;
+    const GLuint vs = compile(GL_VERTEX_SHADER, program.vertexSource(), errors);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, program.fragmentSource(), errors);
+    GLuint handle = 0;
+    GLint linked = GL_FALSE;
+    if (vs && fs) {
+        handle = glCreateProgram();
+        glAttachShader(handle, vs);
+        glAttachShader(handle, fs);
+        bindDefaultAttributes(program, handle);
+        glLinkProgram(handle);
+        glGetProgramiv(handle, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            const std::string message = programLog(handle);
+            errors += message.empty() ? "did not link" : message;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (linked != GL_TRUE) {
+        if (handle) glDeleteProgram(handle);
+        slot.failed = true;
+        program.linkLog = errors;
+        log("GLES renderer: a shader program did not link, drawing with the default: %s",
+            errors.c_str());
+        return false;
+    }
+    program.handle = handle;
+    program.linked = true;
+    slot.matrix = glGetUniformLocation(handle, kUniformMatrix);
+    slot.texture = glGetUniformLocation(handle, kUniformTexture);
+    slot.premultiply = glGetUniformLocation(handle, "u_premultiply");
+    slot.threshold = glGetUniformLocation(handle, "u_alphaThreshold");
+    glUseProgram(handle);
+    currentProgram = &program;
+    if (slot.texture >= 0) glUniform1i(slot.texture, 0);
+    return true;
+}
+
+GLint GlesRenderer::State::namedLocation(ProgramSlot& slot, GLuint handle,
+                                         const std::string& name) {
+    for (const auto& [known, location] : slot.named) {
+        if (known == name) return location;
+    }
+    const GLint location = glGetUniformLocation(handle, name.c_str());
+    slot.named.emplace_back(name, location);
+    return location;
+}
+
+}  // namespace eng::desktop

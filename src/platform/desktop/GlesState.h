@@ -1,0 +1,111 @@
+#pragma once
+// The GLES2 renderer's insides, shared by its source files only (it pulls in the GL
+// headers, which nothing outside the desktop backend may see).
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/desktop/GlesRenderer.h"
+
+namespace eng::desktop {
+
+// A linked program and where its uniforms live.
+struct ProgramSlot {
+    GLint matrix = -1;
+    GLint texture = -1;
+    GLint premultiply = -1;  // the built-in textured program only
+    GLint threshold = -1;    // the built-in mask program only
+    // Uniform locations of Program::uniforms(), looked up once per name.
+    std::vector<std::pair<std::string, GLint>> named;
+    // Which projection the matrix uniform holds, so it is sent only when it changes.
+    uint64_t matrixSerial = 0;
+    bool failed = false;  // did not link: drawn with the built-in program instead
+};
+
+// GL objects a render target needs beside its texture.
+struct TargetSlot {
+    GLuint framebuffer = 0;
+    GLuint stencil = 0;
+    bool complete = false;
+};
+
+// One glDrawElements: indices [first, first + count) with vertex `base` at attribute 0
+// (16-bit indices are rebased per range so each fits).
+struct DrawRange {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t base = 0;
+};
+
+struct GlesRenderer::State {
+    // ---- objects (GlesObjects.cpp) ----
+    bool ensureReady();
+    void releaseAll(bool deleteNames);
+    GLuint textureFor(Texture* texture);
+    bool upload(Texture& texture, bool fresh);
+    TargetSlot* targetFor(Texture& texture);
+    Program* usable(Program* program);
+    bool link(Program& program);
+    ProgramSlot* slotOf(Program* program);
+    GLint namedLocation(ProgramSlot& slot, GLuint handle, const std::string& name);
+
+    // ---- drawing (GlesRenderer.cpp) ----
+    void drawList(const RenderList& list, Size points, bool flipY);
+    void uploadGeometry(const RenderList& list);
+    void planRanges(const RenderList& list);
+    void bindGeometry(GLuint buffer, uint32_t base);
+    void drawBatch(size_t commandIndex, const DrawBatch& batch);
+    void useProgram(Program* program, Blend blend, bool forMask);
+    void applyBlend(Blend blend);
+    void bindTexture(GLuint handle);
+    void clipBegin(bool inverted, float alphaThreshold);
+    void clipMask();
+    void clipEnd();
+    void stencilFill();
+    void resetFrameState();
+
+    bool ready = false;
+    bool hasUintIndices = false;
+    bool forceShortIndices = false;
+    bool packedDepthStencil = false;
+    GLint maxTextureSize = 0;
+    GLuint vertexBuffer = 0, indexBuffer = 0, fillBuffer = 0;
+    GLuint white = 0;
+    Ref<Program> textured, mask;
+
+    std::unordered_map<Texture*, TargetSlot> textures;  // every uploaded texture
+    std::unordered_map<Program*, ProgramSlot> programs;
+
+    // Per-call scratch, kept to avoid allocating each frame.
+    std::vector<uint16_t> shortIndices;
+    std::vector<DrawRange> ranges;
+    std::vector<uint32_t> rangeStart;  // per command: its first range; one extra at the end
+
+    // The frame being drawn.
+    float matrix[16] = {};
+    uint64_t matrixSerial = 0;
+    uint64_t nextSerial = 1;
+    Program* currentProgram = nullptr;
+    GLuint boundTexture = 0;
+    int blendState = -1;
+    uint32_t boundBase = UINT32_MAX;
+    bool shortPath = false;
+    // Clip nesting: the stencil value inside the innermost clip, and whether its mask is
+    // being drawn (colour writes off, mask program on).
+    int clipLevel = 0;
+    int skippedClips = 0;  // nested past what the stencil holds: ignored
+    bool writingMask = false;
+    float maskThreshold = -1;
+
+    GLint screenFramebuffer = 0;
+    int screenWidth = 0, screenHeight = 0;
+    bool rendered = false;
+    RenderStats stats;
+    bool warnedTooDeep = false;
+};
+
+}  // namespace eng::desktop

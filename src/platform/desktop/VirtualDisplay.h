@@ -1,0 +1,34 @@
+#pragma once
+// An X server of our own (Xvfb) for windows nobody watches: the window tests and the
+// screenshot mode on a machine without a display. It lives as long as this object, and
+// DISPLAY points at it meanwhile. Main thread, before any window opens.
+#include <sys/types.h>
+#include <string>
+
+namespace eng::desktop {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    // Stops the server and gives DISPLAY back its old value.
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Whether a display to open windows on is already there.
+    static bool haveDisplay();
+    // Starts Xvfb on a free display number and points DISPLAY at it; false with the reason
+    // when Xvfb is missing or does not come up within a few seconds.
+    bool start(int width = 1280, int height = 1024, std::string* error = nullptr);
+    void stop();
+    bool running() const { return mPid > 0; }
+    const std::string& name() const { return mName; }  // ":N"
+
+private:
+    pid_t mPid = -1;
+    std::string mName;
+    std::string mOldDisplay;
+    bool mHadDisplay = false;
+};
+
+}  // namespace eng::desktop
