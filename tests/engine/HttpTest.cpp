@@ -350,6 +350,7 @@ TEST_F(HttpTest, ShutdownAbortsTransfersInFlightAndTheClientStartsAgain) {
         requests.push_back(r);
     }
     ASSERT_TRUE(server.waitForRequests(5, 10));
+    EXPECT_EQ(server.openConnections(), 5u);
     Http::get().shutdown();
     EXPECT_EQ(Http::get().inFlight(), 0u);
     for (const auto& r : requests) {
@@ -358,6 +359,12 @@ TEST_F(HttpTest, ShutdownAbortsTransfersInFlightAndTheClientStartsAgain) {
     }
     headless.frames(3);
     EXPECT_EQ(runs, 0);
+    // The aborted transfers really let go of their connections.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (server.openConnections() > 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server.openConnections(), 0u);
 
     server.setHandler([](const HttpExchange&) { return HttpReply::ok("back"); });
     Http::get().setTimeout(10);

@@ -69,6 +69,8 @@ struct HttpReply {
 
 class LoopbackHttpServer {
 public:
+    using Request = HttpExchange;
+    using Response = HttpReply;
     using Handler = std::function<HttpReply(const HttpExchange&)>;
 
     LoopbackHttpServer();
