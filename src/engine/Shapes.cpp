@@ -36,15 +36,15 @@ void rectQuad(const Affine& world, Size size, Vertex (&v)[4]) {
 
 // ---- colour layer ----
 
-Ref<ColorLayer> ColorLayer::create(Color4 color, Size size) {
-    Ref<ColorLayer> layer = make<ColorLayer>();
+Ref<ColorRect> ColorRect::create(Color4 color, Size size) {
+    Ref<ColorRect> layer = make<ColorRect>();
     layer->setColor({color.r, color.g, color.b});
     layer->setOpacity(color.a);
     layer->setContentSize(size);
     return layer;
 }
 
-void ColorLayer::draw(RenderList& out, const Affine& world, float opacity) {
+void ColorRect::draw(RenderList& out, const Affine& world, float opacity) {
     const Size size = contentSize();
     if (size.width <= 0 || size.height <= 0) return;
     Vertex v[4];
@@ -56,20 +56,20 @@ void ColorLayer::draw(RenderList& out, const Affine& world, float opacity) {
 
 // ---- gradient layer ----
 
-Ref<GradientLayer> GradientLayer::create(Color4 start, Color4 end, Size size, Vec2 direction) {
-    Ref<GradientLayer> layer = make<GradientLayer>();
+Ref<GradientRect> GradientRect::create(Color4 start, Color4 end, Size size, Vec2 direction) {
+    Ref<GradientRect> layer = make<GradientRect>();
     layer->setColors(start, end);
     layer->setDirection(direction);
     layer->setContentSize(size);
     return layer;
 }
 
-void GradientLayer::setDirection(Vec2 direction) {
+void GradientRect::setDirection(Vec2 direction) {
     const float len = direction.length();
     if (len > 0) mDirection = direction / len;
 }
 
-void GradientLayer::draw(RenderList& out, const Affine& world, float opacity) {
+void GradientRect::draw(RenderList& out, const Affine& world, float opacity) {
     const Size size = contentSize();
     if (size.width <= 0 || size.height <= 0) return;
     Vertex v[4];
@@ -90,7 +90,7 @@ void GradientLayer::draw(RenderList& out, const Affine& world, float opacity) {
 
 // ---- drawn shapes ----
 
-void DrawNode::triangle(Vec2 a, Vec2 b, Vec2 c, Color4 color) {
+void ShapeNode::triangle(Vec2 a, Vec2 b, Vec2 c, Color4 color) {
     for (const Vec2 p : {a, b, c}) {
         Vertex v;
         v.x = p.x, v.y = p.y;
@@ -99,8 +99,8 @@ void DrawNode::triangle(Vec2 a, Vec2 b, Vec2 c, Color4 color) {
     }
 }
 
-void DrawNode::fan(Vec2 centre, Vec2 along, Vec2 across, float radius, float fromAngle,
-                   float toAngle, Color4 color) {
+void ShapeNode::fan(Vec2 centre, Vec2 along, Vec2 across, float radius, float fromAngle,
+                    float toAngle, Color4 color) {
     const int steps =
         arcSteps(radius) * std::max(1, static_cast<int>(std::lround((toAngle - fromAngle) / kPi)));
     auto at = [&](float angle) {
@@ -114,7 +114,7 @@ void DrawNode::fan(Vec2 centre, Vec2 along, Vec2 across, float radius, float fro
     }
 }
 
-void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4 color, LineCap cap) {
+void ShapeNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4 color, LineCap cap) {
     if (!(radius > 0)) return;
     const Vec2 d = to - from;
     const float len = d.length();
@@ -143,13 +143,13 @@ void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4 color, LineC
     fan(from, dir * -1.0f, normal, radius, 0, kPi, color);
 }
 
-void DrawNode::drawDot(Vec2 centre, float radius, Color4 color) {
+void ShapeNode::drawDot(Vec2 centre, float radius, Color4 color) {
     if (!(radius > 0)) return;
     fan(centre, {0, 1}, {1, 0}, radius, 0, 2 * kPi, color);
 }
 
-void DrawNode::drawPolygon(const std::vector<Vec2>& points, Color4 fill, float borderWidth,
-                           Color4 border) {
+void ShapeNode::drawPolygon(const std::vector<Vec2>& points, Color4 fill, float borderWidth,
+                            Color4 border) {
     if (points.size() < 3) return;
     for (size_t i = 1; i + 1 < points.size(); ++i) {
         triangle(points[0], points[i], points[i + 1], fill);
@@ -160,7 +160,7 @@ void DrawNode::drawPolygon(const std::vector<Vec2>& points, Color4 fill, float b
     }
 }
 
-void DrawNode::draw(RenderList& out, const Affine& world, float opacity) {
+void ShapeNode::draw(RenderList& out, const Affine& world, float opacity) {
     if (mTriangles.empty()) return;
     const Color3 tint = color();
     const uint8_t fade = alphaByte(opacity);

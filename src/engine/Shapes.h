@@ -11,9 +11,9 @@ namespace eng {
 
 // Fills its content size with the node's colour; the colour's alpha becomes the node's
 // opacity, so fades and the ancestors' opacity apply as to any node.
-class ColorLayer : public Node, public Shaded {
+class ColorRect : public Node, public Shaded {
 public:
-    static Ref<ColorLayer> create(Color4 color, Size size);
+    static Ref<ColorRect> create(Color4 color, Size size);
 
     void setBlend(Blend blend) { mBlend = blend; }
     Blend blend() const { return mBlend; }
@@ -27,9 +27,9 @@ private:
 // Fills its content size with colours running from `start` to `end` along `direction`
 // (node space; (0, -1), the default, goes from the top edge to the bottom edge, (1, 0)
 // from left to right). Each colour keeps its own alpha, times the drawn opacity.
-class GradientLayer : public Node, public Shaded {
+class GradientRect : public Node, public Shaded {
 public:
-    static Ref<GradientLayer> create(Color4 start, Color4 end, Size size, Vec2 direction = {0, -1});
+    static Ref<GradientRect> create(Color4 start, Color4 end, Size size, Vec2 direction = {0, -1});
 
     void setColors(Color4 start, Color4 end) {
         mStart = start;
@@ -55,9 +55,9 @@ enum class LineCap {
 
 // Shapes in node space, drawn in the order added, each in its own colour (tinted by the
 // node's colour, faded by its opacity). Its content size is whatever the owner sets.
-class DrawNode : public Node, public Shaded {
+class ShapeNode : public Node, public Shaded {
 public:
-    static Ref<DrawNode> create() { return make<DrawNode>(); }
+    static Ref<ShapeNode> create() { return make<ShapeNode>(); }
 
     // A segment `radius` thick on each side of the line from `from` to `to`.
     void drawSegment(Vec2 from, Vec2 to, float radius, Color4 color, LineCap cap = LineCap::Round);

@@ -19,15 +19,15 @@ Ref<Sprite> Sprite::create(const std::string& file) {
 
 Ref<Sprite> Sprite::create(const Ref<Texture>& texture) {
     if (!texture) return nullptr;
-    return createWithFrame(SpriteFrame::create(texture));
+    return createWithFrame(SheetFrame::create(texture));
 }
 
 Ref<Sprite> Sprite::create(const Ref<Texture>& texture, Rect pixels, bool rotated) {
     if (!texture) return nullptr;
-    return createWithFrame(SpriteFrame::create(texture, pixels, rotated));
+    return createWithFrame(SheetFrame::create(texture, pixels, rotated));
 }
 
-Ref<Sprite> Sprite::createWithFrame(const Ref<SpriteFrame>& frame) {
+Ref<Sprite> Sprite::createWithFrame(const Ref<SheetFrame>& frame) {
     if (!frame) return nullptr;
     Ref<Sprite> s = make<Sprite>();
     s->setFrame(frame);
@@ -35,7 +35,7 @@ Ref<Sprite> Sprite::createWithFrame(const Ref<SpriteFrame>& frame) {
 }
 
 Ref<Sprite> Sprite::createWithFrameName(const std::string& name) {
-    Ref<SpriteFrame> frame = SpriteFrames::get().find(name);
+    Ref<SheetFrame> frame = SpriteFrames::get().find(name);
     if (!frame) {
         log("Missing sprite frame \"%s\"", name.c_str());
         return nullptr;
@@ -43,7 +43,7 @@ Ref<Sprite> Sprite::createWithFrameName(const std::string& name) {
     return createWithFrame(frame);
 }
 
-void Sprite::setFrame(const Ref<SpriteFrame>& frame) {
+void Sprite::setFrame(const Ref<SheetFrame>& frame) {
     mFrame = frame;
     mPointsPerPixel = 1.0f / artPixelsPerPoint();
     const Size source = frame ? frame->sourceSize() : Size();
@@ -51,12 +51,12 @@ void Sprite::setFrame(const Ref<SpriteFrame>& frame) {
 }
 
 void Sprite::setTexture(const Ref<Texture>& texture) {
-    setFrame(texture ? SpriteFrame::create(texture) : nullptr);
+    setFrame(texture ? SheetFrame::create(texture) : nullptr);
 }
 
 void Sprite::setTextureRect(Rect pixels, bool rotated) {
     if (!mFrame) return;
-    setFrame(SpriteFrame::create(mFrame->textureRef(), pixels, rotated));
+    setFrame(SheetFrame::create(mFrame->textureRef(), pixels, rotated));
 }
 
 void Sprite::setBlend(Blend blend) {

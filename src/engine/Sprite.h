@@ -49,13 +49,13 @@ public:
     static Ref<Sprite> create(const Ref<Texture>& texture);
     static Ref<Sprite> create(const Ref<Texture>& texture, Rect pixels, bool rotated = false);
     // nullptr for a null frame.
-    static Ref<Sprite> createWithFrame(const Ref<SpriteFrame>& frame);
+    static Ref<Sprite> createWithFrame(const Ref<SheetFrame>& frame);
     // A frame of the loaded sheets; nullptr when no sheet holds it (logged).
     static Ref<Sprite> createWithFrameName(const std::string& name);
 
-    void setFrame(const Ref<SpriteFrame>& frame);
-    SpriteFrame* frame() const { return mFrame.get(); }
-    const Ref<SpriteFrame>& frameRef() const { return mFrame; }
+    void setFrame(const Ref<SheetFrame>& frame);
+    SheetFrame* frame() const { return mFrame.get(); }
+    const Ref<SheetFrame>& frameRef() const { return mFrame; }
     // Shows the whole texture.
     void setTexture(const Ref<Texture>& texture);
     // Shows a rectangle of the current texture (pixels, y down), untrimmed.
@@ -78,7 +78,7 @@ public:
     void draw(RenderList& out, const Affine& world, float opacity) override;
 
 private:
-    Ref<SpriteFrame> mFrame;
+    Ref<SheetFrame> mFrame;
     float mPointsPerPixel = 1;
     bool mFlipX = false, mFlipY = false;
     bool mBlendSet = false;

@@ -158,8 +158,8 @@ bool parseSheet(const std::string& text, PlistValue& root) {
 
 // One entry of "frames"; nullptr (logged) when it does not describe a picture inside
 // the texture.
-Ref<SpriteFrame> readFrame(const std::string& name, const PlistValue& entry,
-                           const Ref<Texture>& texture) {
+Ref<SheetFrame> readFrame(const std::string& name, const PlistValue& entry,
+                          const Ref<Texture>& texture) {
     float r[4], o[2] = {0, 0}, s[2];
     if (entry.kind != PlistValue::Kind::Dict || !readNumbers(entry.string("frame"), r, 4)) {
         log("Sprite frame \"%s\" has no readable \"frame\"", name.c_str());
@@ -177,17 +177,16 @@ Ref<SpriteFrame> readFrame(const std::string& name, const PlistValue& entry,
             texture->height());
         return nullptr;
     }
-    return SpriteFrame::create(texture, Rect(r[0], r[1], r[2], r[3]), rotated, {o[0], o[1]},
-                               source);
+    return SheetFrame::create(texture, Rect(r[0], r[1], r[2], r[3]), rotated, {o[0], o[1]}, source);
 }
 
 }  // namespace
 
 // ---- frames ----
 
-Ref<SpriteFrame> SpriteFrame::create(const Ref<Texture>& texture, Rect rect, bool rotated,
-                                     Vec2 offset, Size sourceSize) {
-    Ref<SpriteFrame> f = make<SpriteFrame>();
+Ref<SheetFrame> SheetFrame::create(const Ref<Texture>& texture, Rect rect, bool rotated,
+                                   Vec2 offset, Size sourceSize) {
+    Ref<SheetFrame> f = make<SheetFrame>();
     f->mTexture = texture;
     f->mRect = rect;
     f->mRotated = rotated;
@@ -196,7 +195,7 @@ Ref<SpriteFrame> SpriteFrame::create(const Ref<Texture>& texture, Rect rect, boo
     return f;
 }
 
-Ref<SpriteFrame> SpriteFrame::create(const Ref<Texture>& texture) {
+Ref<SheetFrame> SheetFrame::create(const Ref<Texture>& texture) {
     const float w = texture ? static_cast<float>(texture->width()) : 0;
     const float h = texture ? static_cast<float>(texture->height()) : 0;
     return create(texture, Rect(0, 0, w, h));
@@ -273,7 +272,7 @@ int SpriteFrames::addSheetText(const std::string& key, const std::string& plistT
     removeSheet(key);
     std::vector<std::string>& names = mSheets[key];
     for (const auto& [name, entry] : frames->entries) {
-        Ref<SpriteFrame> frame = readFrame(name, entry, texture);
+        Ref<SheetFrame> frame = readFrame(name, entry, texture);
         if (!frame) continue;
         mFrames[name] = frame;
         names.push_back(name);
@@ -300,7 +299,7 @@ bool SpriteFrames::hasSheet(const std::string& plistName) const {
     return mSheets.count(sheetKey(plistName)) != 0;
 }
 
-void SpriteFrames::add(const std::string& name, const Ref<SpriteFrame>& frame) {
+void SpriteFrames::add(const std::string& name, const Ref<SheetFrame>& frame) {
     if (frame) mFrames[name] = frame;
 }
 
@@ -308,16 +307,16 @@ void SpriteFrames::remove(const std::string& name) {
     mFrames.erase(name);
 }
 
-Ref<SpriteFrame> SpriteFrames::find(const std::string& name) const {
+Ref<SheetFrame> SpriteFrames::find(const std::string& name) const {
     auto it = mFrames.find(name);
     return it == mFrames.end() ? nullptr : it->second;
 }
 
-Ref<SpriteFrame> SpriteFrames::frameOrFile(const std::string& name) const {
-    if (Ref<SpriteFrame> f = find(name)) return f;
+Ref<SheetFrame> SpriteFrames::frameOrFile(const std::string& name) const {
+    if (Ref<SheetFrame> f = find(name)) return f;
     Ref<Texture> texture = TextureStore::get().load(name);
     if (!texture) return nullptr;
-    return SpriteFrame::create(texture);
+    return SheetFrame::create(texture);
 }
 
 void SpriteFrames::clear() {
@@ -327,7 +326,7 @@ void SpriteFrames::clear() {
 
 // ---- animations ----
 
-Ref<Animation> Animation::create(std::vector<Ref<SpriteFrame>> frames, float delay, int loops) {
+Ref<Animation> Animation::create(std::vector<Ref<SheetFrame>> frames, float delay, int loops) {
     Ref<Animation> a = make<Animation>();
     for (auto& f : frames) {
         if (f) a->mFrames.push_back(std::move(f));
@@ -338,9 +337,9 @@ Ref<Animation> Animation::create(std::vector<Ref<SpriteFrame>> frames, float del
 }
 
 Ref<Animation> Animation::fromNames(const std::vector<std::string>& names, float delay, int loops) {
-    std::vector<Ref<SpriteFrame>> frames;
+    std::vector<Ref<SheetFrame>> frames;
     for (const auto& name : names) {
-        if (Ref<SpriteFrame> f = SpriteFrames::get().frameOrFile(name)) {
+        if (Ref<SheetFrame> f = SpriteFrames::get().frameOrFile(name)) {
             frames.push_back(std::move(f));
         } else {
             log("Animation frame \"%s\" not found", name.c_str());

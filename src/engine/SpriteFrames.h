@@ -19,17 +19,17 @@
 
 namespace eng {
 
-class SpriteFrame : public Counted {
+class SheetFrame : public Counted {
 public:
     // `rect`: where the picture is in the texture, pixels, y down from the top; its size
     // is the upright (unrotated) trimmed size, so a rotated frame occupies rect.height ×
     // rect.width pixels of the texture (stored turned 90° clockwise).
     // `offset`: centre of the trimmed picture minus centre of the untrimmed one, pixels,
     // y up. `sourceSize`: the untrimmed size; empty means the picture is not trimmed.
-    static Ref<SpriteFrame> create(const Ref<Texture>& texture, Rect rect, bool rotated = false,
-                                   Vec2 offset = {}, Size sourceSize = {});
+    static Ref<SheetFrame> create(const Ref<Texture>& texture, Rect rect, bool rotated = false,
+                                  Vec2 offset = {}, Size sourceSize = {});
     // The whole texture, upright and untrimmed.
-    static Ref<SpriteFrame> create(const Ref<Texture>& texture);
+    static Ref<SheetFrame> create(const Ref<Texture>& texture);
 
     Texture* texture() const { return mTexture.get(); }
     const Ref<Texture>& textureRef() const { return mTexture; }
@@ -66,14 +66,14 @@ public:
     void removeSheet(const std::string& plistName);
     bool hasSheet(const std::string& plistName) const;
 
-    void add(const std::string& name, const Ref<SpriteFrame>& frame);
+    void add(const std::string& name, const Ref<SheetFrame>& frame);
     void remove(const std::string& name);
     // nullptr when unknown.
-    Ref<SpriteFrame> find(const std::string& name) const;
+    Ref<SheetFrame> find(const std::string& name) const;
     bool contains(const std::string& name) const { return mFrames.count(name) != 0; }
     // The named frame, else the whole texture of the image file of that name, else
     // nullptr (logged): animations and sprites may name loose files or sheet frames.
-    Ref<SpriteFrame> frameOrFile(const std::string& name) const;
+    Ref<SheetFrame> frameOrFile(const std::string& name) const;
     size_t size() const { return mFrames.size(); }
     void clear();
 
@@ -81,7 +81,7 @@ private:
     SpriteFrames() = default;
     std::string sheetKey(const std::string& plistName) const;
 
-    std::map<std::string, Ref<SpriteFrame>> mFrames;
+    std::map<std::string, Ref<SheetFrame>> mFrames;
     // Sheet key -> names of the frames it added.
     std::map<std::string, std::vector<std::string>> mSheets;
 };
@@ -90,13 +90,13 @@ private:
 // ever). Shared, never changed by playing it.
 class Animation : public Counted {
 public:
-    static Ref<Animation> create(std::vector<Ref<SpriteFrame>> frames, float delay, int loops = 1);
+    static Ref<Animation> create(std::vector<Ref<SheetFrame>> frames, float delay, int loops = 1);
     // Frames by name (sheet frames, else image files); names that resolve to nothing are
     // logged and left out.
     static Ref<Animation> fromNames(const std::vector<std::string>& names, float delay,
                                     int loops = 1);
 
-    const std::vector<Ref<SpriteFrame>>& frames() const { return mFrames; }
+    const std::vector<Ref<SheetFrame>>& frames() const { return mFrames; }
     float delay() const { return mDelay; }
     int loops() const { return mLoops; }
     bool forever() const { return mLoops <= 0; }
@@ -104,7 +104,7 @@ public:
     float duration() const;
 
 private:
-    std::vector<Ref<SpriteFrame>> mFrames;
+    std::vector<Ref<SheetFrame>> mFrames;
     float mDelay = 0;
     int mLoops = 1;
 };
@@ -132,7 +132,7 @@ private:
 
     Ref<Animation> mAnimation;
     bool mRestore = false;
-    Ref<SpriteFrame> mOriginal;
+    Ref<SheetFrame> mOriginal;
     double mElapsed = 0;
     int mShown = -1;
 };

@@ -22,7 +22,7 @@ TEST_F(CanvasTest, DrawingGoesToTheRendererAsOneTargetPass) {
     auto hole = eng::Sprite::create(eng::makeTexture(16, 16));
     hole->setPosition(32, 16);
     hole->setBlend(eng::Blend::Opaque);
-    auto layer = eng::ColorLayer::create({0, 0, 0, 255}, {64, 32});
+    auto layer = eng::ColorRect::create({0, 0, 0, 255}, {64, 32});
     canvas->begin({0, 0, 0, 255});
     canvas->visit(*layer);
     canvas->visit(*hole);
@@ -73,7 +73,7 @@ TEST_F(CanvasTest, MisuseIsLoggedAndHarmless) {
     EXPECT_FALSE(eng::Canvas::create({0, 10}));
     EXPECT_FALSE(eng::Canvas::create({1e6f, 10}));
     auto canvas = eng::Canvas::create({8, 8});
-    auto node = eng::ColorLayer::create({0, 0, 0, 255}, {8, 8});
+    auto node = eng::ColorRect::create({0, 0, 0, 255}, {8, 8});
     canvas->visit(*node);
     canvas->end();
     EXPECT_TRUE(renderer.passes.empty());

@@ -64,10 +64,10 @@ TEST_F(ClipNodeTest, EmitsMaskThenClippedChildren) {
 }
 
 TEST_F(ClipNodeTest, StencilMaskIgnoresFadingWhileChildrenFade) {
-    auto stencil = eng::ColorLayer::create({255, 255, 255, 255}, {10, 10});
+    auto stencil = eng::ColorRect::create({255, 255, 255, 255}, {10, 10});
     auto clip = eng::ClipNode::create(stencil);
     clip->setOpacity(0);
-    clip->addChild(eng::ColorLayer::create({255, 0, 0, 255}, {5, 5}));
+    clip->addChild(eng::ColorRect::create({255, 0, 0, 255}, {5, 5}));
     auto list = drawn(*clip);
     ASSERT_EQ(shape(list), "BDMDE");
     EXPECT_EQ(list.vertices()[0].color.a, 255);  // mask
@@ -101,9 +101,9 @@ TEST_F(ClipNodeTest, MissingOrHiddenStencilIsAnEmptyMask) {
 }
 
 TEST_F(ClipNodeTest, NestedClipsCloseInOrderAndHiddenClipDrawsNothing) {
-    auto inner = eng::ClipNode::create(eng::ColorLayer::create({0, 0, 0, 255}, {4, 4}));
-    inner->addChild(eng::ColorLayer::create({0, 0, 0, 255}, {2, 2}));
-    auto outer = eng::ClipNode::create(eng::ColorLayer::create({0, 0, 0, 255}, {8, 8}));
+    auto inner = eng::ClipNode::create(eng::ColorRect::create({0, 0, 0, 255}, {4, 4}));
+    inner->addChild(eng::ColorRect::create({0, 0, 0, 255}, {2, 2}));
+    auto outer = eng::ClipNode::create(eng::ColorRect::create({0, 0, 0, 255}, {8, 8}));
     outer->addChild(inner);
     auto list = drawn(*outer);
     EXPECT_EQ(shape(list), "BDMBDMDEE");

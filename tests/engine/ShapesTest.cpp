@@ -28,8 +28,8 @@ float distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     return (p - (a + d * t)).length();
 }
 
-TEST_F(ShapesTest, ColorLayerFillsItsSizeWithColourAndOpacity) {
-    auto layer = eng::ColorLayer::create({0, 0, 0, 150}, {30, 20});
+TEST_F(ShapesTest, ColorRectFillsItsSizeWithColourAndOpacity) {
+    auto layer = eng::ColorRect::create({0, 0, 0, 150}, {30, 20});
     layer->setPosition(5, 6);
     EXPECT_EQ(layer->opacity(), 150);
     auto list = drawn(*layer, 0.5f);
@@ -60,18 +60,18 @@ TEST_F(ShapesTest, GradientRunsAlongItsDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto g = eng::GradientLayer::create(clear, dark, {40, 10}, c.direction);
+        auto g = eng::GradientRect::create(clear, dark, {40, 10}, c.direction);
         auto list = drawn(*g);
         ASSERT_EQ(list.vertices().size(), 4u);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(list.vertices()[i].color.a, c.alpha[i]) << i;
     }
-    auto g = eng::GradientLayer::create(clear, dark, {40, 10}, {1, 0});
+    auto g = eng::GradientRect::create(clear, dark, {40, 10}, {1, 0});
     g->setOpacity(128);
     EXPECT_EQ(drawn(*g).vertices()[1].color.a, 75);
 }
 
 TEST_F(ShapesTest, RoundCappedSegmentCoversTheStadiumAndNoMore) {
-    auto node = eng::DrawNode::create();
+    auto node = eng::ShapeNode::create();
     const Vec2 a{10, 20}, b{110, 20};
     node->drawSegment(a, b, 8, {0, 0, 0, 255});
     const auto& tris = node->triangles();
@@ -89,7 +89,7 @@ TEST_F(ShapesTest, RoundCappedSegmentCoversTheStadiumAndNoMore) {
 }
 
 TEST_F(ShapesTest, SquareCapsRunOnByTheRadius) {
-    auto node = eng::DrawNode::create();
+    auto node = eng::ShapeNode::create();
     // A vertical segment: the square ends are straight across.
     node->drawSegment({0, 0}, {0, 50}, 5, {255, 0, 0, 255}, eng::LineCap::Square);
     ASSERT_EQ(node->triangles().size(), 6u);
@@ -105,7 +105,7 @@ TEST_F(ShapesTest, SquareCapsRunOnByTheRadius) {
 }
 
 TEST_F(ShapesTest, DotsPolygonsAndDegenerateInput) {
-    auto node = eng::DrawNode::create();
+    auto node = eng::ShapeNode::create();
     node->drawDot({5, 5}, 3, {1, 2, 3, 255});
     for (const auto& v : node->triangles()) {
         EXPECT_LE((Vec2{v.x, v.y} - Vec2{5, 5}).length(), 3 + 1e-4);
@@ -122,8 +122,8 @@ TEST_F(ShapesTest, DotsPolygonsAndDegenerateInput) {
     EXPECT_FALSE(node->triangles().empty());
 }
 
-TEST_F(ShapesTest, DrawNodeFadesAndTintsItsShapes) {
-    auto node = eng::DrawNode::create();
+TEST_F(ShapesTest, ShapeNodeFadesAndTintsItsShapes) {
+    auto node = eng::ShapeNode::create();
     node->drawSegment({0, 0}, {10, 0}, 1, {200, 100, 50, 200});
     node->setColor({255, 0, 255});
     node->setPosition(100, 0);

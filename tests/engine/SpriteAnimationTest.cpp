@@ -20,9 +20,9 @@ protected:
         DrawTest::SetUp();
         sheet = eng::makeTexture(64, 16);
         for (int i = 0; i < 4; ++i) {
-            frames.push_back(eng::SpriteFrame::create(sheet, eng::Rect(float(i) * 16, 0, 16, 16)));
+            frames.push_back(eng::SheetFrame::create(sheet, eng::Rect(float(i) * 16, 0, 16, 16)));
         }
-        original = eng::SpriteFrame::create(sheet, eng::Rect(0, 0, 8, 8));
+        original = eng::SheetFrame::create(sheet, eng::Rect(0, 0, 8, 8));
         scene = eng::Scene::create();
         sprite = eng::Sprite::createWithFrame(original);
         scene->addChild(sprite);
@@ -37,8 +37,8 @@ protected:
 
     eng::headless::Headless headless;  // 1/60 s frames
     Ref<eng::Texture> sheet;
-    std::vector<Ref<eng::SpriteFrame>> frames;
-    Ref<eng::SpriteFrame> original;
+    std::vector<Ref<eng::SheetFrame>> frames;
+    Ref<eng::SheetFrame> original;
     Ref<eng::Scene> scene;
     Ref<eng::Sprite> sprite;
 };

@@ -115,7 +115,7 @@ TEST_F(SpriteTest, TrimmedRotatedAndFlippedFramesShowTheUprightPicture) {
         Ref<eng::Texture> texture = eng::TextureStore::get().fromPixels(8, 8, image.rgba);
         ASSERT_TRUE(texture);
         Ref<Sprite> s = Sprite::createWithFrame(
-            eng::SpriteFrame::create(texture, eng::Rect(2, 1, w, h), c.rotated));
+            eng::SheetFrame::create(texture, eng::Rect(2, 1, w, h), c.rotated));
         s->setFlipX(c.flipX);
         s->setFlipY(c.flipY);
         eng::Vertex v[4];
@@ -140,7 +140,7 @@ TEST_F(SpriteTest, TrimmedFrameDrawsItsRectWhereItSatInTheSource) {
     // trimmed centre is 2 right of and 1 below the source centre.
     auto texture = eng::makeTexture(128, 64);
     auto frame =
-        eng::SpriteFrame::create(texture, eng::Rect(32, 0, 30, 16), false, {2, -1}, {40, 24});
+        eng::SheetFrame::create(texture, eng::Rect(32, 0, 30, 16), false, {2, -1}, {40, 24});
     Ref<Sprite> s = Sprite::createWithFrame(frame);
     EXPECT_EQ(s->contentSize(), eng::Size(40, 24));
     s->setAnchor({0, 0});
@@ -185,7 +185,7 @@ TEST_F(SpriteTest, SpritesOfOneSheetBatchIntoOneDrawCall) {
     auto other = eng::makeTexture(16, 16);
     auto root = eng::Node::create();
     for (int i = 0; i < 200; ++i) {
-        auto frame = eng::SpriteFrame::create(sheet, eng::Rect(float(i % 8) * 32, 0, 32, 32));
+        auto frame = eng::SheetFrame::create(sheet, eng::Rect(float(i % 8) * 32, 0, 32, 32));
         auto s = Sprite::createWithFrame(frame);
         s->setPosition(float(i), float(i % 7));
         root->addChild(s);
