@@ -16,6 +16,7 @@ bool ZuAppDelegate::didFinishLaunching() {
         eng::log("the application could not start");
         return false;
     }
+    if (!mServerHost.empty() && gZuApp) gZuApp->setServerHost(mServerHost);
     stage.runScene(scene);
     return true;
 }

@@ -90,6 +90,16 @@ protected:
     void levelEndDialogPopup() override { calls.push_back("levelEndDialogPopup"); }
     void livesUpdate() override { calls.push_back("livesUpdate"); }
     void reloadShaders() override { calls.push_back("reloadShaders"); }
+    void progressViewCreate() override { calls.push_back("progressViewCreate"); }
+    void progressViewRemove() override {
+        calls.push_back("progressViewRemove");
+        // Nothing may still be running or waiting to run but parked web work on its way out.
+        removedWithWorkLeft = getServicesInProgress() > 0;
+        for (const auto& s : getServiceList()) removedWithWorkLeft |= !isWebService(s);
+    }
+
+public:
+    bool removedWithWorkLeft = false;
 };
 
 // A clean engine, a writable directory of its own, the log captured, HTTP stopped after.
