@@ -1,6 +1,9 @@
 // The configuration store: one small XML file holding all of the player's state, read once
 // and rewritten whole after every change.
+#include <dirent.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -142,9 +145,28 @@ bool ZuApp::keepAsideUnreadableConfig(const std::string& path, const char* why) 
     return true;
 }
 
+namespace {
+
+// A write cut short by a crash leaves its temporary file behind; nothing else will ever
+// remove it.
+void removeStaleTemporaryFiles(const std::string& dir) {
+    const std::string prefix = std::string(".") + ZuApp::kConfigFileName + ".tmp.";
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) stale.push_back(e->d_name);
+    }
+    ::closedir(d);
+    for (const auto& name : stale) std::remove((dir + name).c_str());
+}
+
+}  // namespace
+
 void ZuApp::readConfig() {
     if (config) return;
     config = std::make_unique<ZuXml>();
+    removeStaleTemporaryFiles(eng::Files::get().writableDir());
     const std::string path = getConfigFilename();
     if (!eng::Files::get().exists(path)) return;
     std::vector<uint8_t> bytes;
