@@ -70,18 +70,6 @@ bool readLong(const FntLine& line, const char* key, long lo, long hi, long& out)
     return true;
 }
 
-bool isPlainRelative(const std::string& name) {
-    if (name.empty() || name[0] == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 Ref<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& name) {
@@ -139,7 +127,7 @@ bool BitmapFont::readLine(const std::string& text, int number) {
     if (line.tag == "page") {
         const std::string* file = line.get("file");
         if (!readLong(line, "id", 0, mDeclaredPages - 1, v[0]) || !file ||
-            !isPlainRelative(*file)) {
+            !Files::isPlainRelative(*file)) {
             log("Font \"%s\" line %d: bad page", mName.c_str(), number);
             return false;
         }

@@ -50,19 +50,6 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A relative name must stay below the directory it is looked up in.
-bool isSafeRelativeName(const std::string& name) {
-    if (name.empty()) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string parentDir(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -126,9 +113,21 @@ void Files::setWritableDir(const std::string& dir) {
         log("Files: can not create directory %s: %s", mWritableDir.c_str(), ec.message().c_str());
 }
 
+bool Files::isPlainRelative(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string Files::fullPath(const std::string& name) const {
     if (isAbsolute(name)) return name;
-    if (!isSafeRelativeName(name)) return "";
+    if (!isPlainRelative(name)) return "";
     for (const auto& dir : mSearchPaths) {
         std::string path = dir + name;
         if (isRegularFile(path)) return path;
@@ -137,7 +136,7 @@ std::string Files::fullPath(const std::string& name) const {
 }
 
 bool Files::existsInBundle(const std::string& name) const {
-    if (isAbsolute(name) || !isSafeRelativeName(name)) return false;
+    if (isAbsolute(name) || !isPlainRelative(name)) return false;
     for (const auto& dir : mSearchPaths) {
         if (isRegularFile(dir + name)) return true;
     }
@@ -145,7 +144,7 @@ bool Files::existsInBundle(const std::string& name) const {
 }
 
 bool Files::existsInWritableDir(const std::string& name) const {
-    if (mWritableDir.empty() || isAbsolute(name) || !isSafeRelativeName(name)) return false;
+    if (mWritableDir.empty() || isAbsolute(name) || !isPlainRelative(name)) return false;
     return isRegularFile(mWritableDir + name);
 }
 
@@ -192,7 +191,7 @@ bool Files::readText(const std::string& pathOrName, std::string& out) const {
 bool Files::writeAtomic(const std::string& path, const std::string& bytes, int mode) {
     std::string target = path;
     if (!isAbsolute(path) && !mWritableDir.empty()) {
-        if (!isSafeRelativeName(path)) {
+        if (!isPlainRelative(path)) {
             log("Files: refusing to write %s", path.c_str());
             return false;
         }

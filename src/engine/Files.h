@@ -13,6 +13,10 @@ class Files {
 public:
     static Files& get();
 
+    // A name that stays below the folder it is looked up in: not empty, not absolute,
+    // no ".." part. Names that come from data files or the server must pass it.
+    static bool isPlainRelative(const std::string& name);
+
     // Packaged-asset search path, tried in order (downloaded packages may be put in front).
     // Every directory is kept with a trailing '/'.
     void setSearchPaths(std::vector<std::string> dirs);

@@ -130,19 +130,6 @@ bool readNumbers(const std::string& text, float* out, int count) {
     return n == count;
 }
 
-// A file named by a sheet or font is taken next to it and may not climb out of there.
-bool isPlainRelative(const std::string& name) {
-    if (name.empty() || name[0] == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -234,7 +221,7 @@ bool SpriteFrames::addSheet(const std::string& plistName) {
         const std::string file = path.substr(directoryOf(path).size());
         image = file.substr(0, file.rfind('.')) + ".png";
     }
-    if (!isPlainRelative(image)) {
+    if (!Files::isPlainRelative(image)) {
         log("Sprite sheet \"%s\" names an unusable texture \"%s\"", path.c_str(), image.c_str());
         return false;
     }
