@@ -1,5 +1,6 @@
 #include "app/ZuAppDelegate.h"
 
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "game/ZuJellyApp.h"
 #include "utils/ZuUtilsTrace.h"
@@ -23,11 +24,13 @@ bool ZuAppDelegate::didFinishLaunching() {
 
 void ZuAppDelegate::didEnterBackground() {
     ZuTraceScope trace(kTraceFile, "applicationDidEnterBackground");
+    eng::Audio::get().pauseMusic();
     ZuAppPause();
 }
 
 void ZuAppDelegate::willEnterForeground() {
     ZuTraceScope trace(kTraceFile, "applicationWillEnterForeground");
+    eng::Audio::get().resumeMusic();
     gZuAppDidComeBackFromBackground = true;
     ZuAppResume();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ZuAppDelegate.h"
+#include "engine/Audio.h"
 #include "engine/Touch.h"
 #include "game/ZuJellyApp.h"
 #include "support/LoopbackHttpServer.h"
@@ -131,13 +132,19 @@ TEST_F(Start, BackgroundStopsRenderingAndTheReturnSynchronisesAgain) {
     ASSERT_TRUE(waitUntilIdle(100));
     gZuApp->appOpenType = 3;  // what the first app-open answer leaves
     const size_t before = server.requestCount();
+    eng::Audio::get().reset();
+    eng::Audio::get().playMusic("music_main.m4a");
 
     headless.background();
     EXPECT_FALSE(eng::Stage::get().isRendering());
+    EXPECT_TRUE(eng::Audio::get().recorder().musicPaused());
     EXPECT_NE(ZuUtilsTraceHistoryGetAsString().find("/ZuAppDelegate.applicationDidEnterBackground"),
               std::string::npos);
     headless.foreground();
     EXPECT_TRUE(eng::Stage::get().isRendering());
+    EXPECT_FALSE(eng::Audio::get().recorder().musicPaused());
+    EXPECT_TRUE(eng::Audio::get().isMusicPlaying());
+    eng::Audio::get().reset();
     EXPECT_TRUE(gZuAppDidComeBackFromBackground);
     EXPECT_TRUE(gZuApp->getServiceList().empty());  // the next frame does the work
     EXPECT_NE(
