@@ -8,6 +8,7 @@
 namespace eng {
 
 Node::~Node() {
+    if (mUserData && mUserDataRelease) mUserDataRelease(this, mUserData);
     ticker().remove(this);
     for (auto& a : mActions) a->stop();
     for (auto& c : mChildren) c->mParent = nullptr;

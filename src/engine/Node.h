@@ -64,6 +64,10 @@ public:
     void setTag(int tag) { mTag = tag; }
     void* userData() const { return mUserData; }
     void setUserData(void* data) { mUserData = data; }
+    // Called from the destructor while user data is set, so whoever attached the data frees
+    // it and forgets the node (the view toolkit's records and its name registry).
+    using UserDataRelease = void (*)(Node* node, void* data);
+    void setUserDataRelease(UserDataRelease release) { mUserDataRelease = release; }
 
     // The untransformed content rectangle mapped into the parent's space.
     Rect boundingBox() const;
@@ -157,6 +161,7 @@ private:
     Color3 mColor;
     int mTag = kNoTag;
     void* mUserData = nullptr;
+    UserDataRelease mUserDataRelease = nullptr;
 
     bool mRunning = false;
     bool mPaused = false;
