@@ -338,8 +338,6 @@ private:
     int32_t progressDone = 0;
     double progressShown = 0;
     std::vector<eng::Ref<eng::Node>> progressPopupNodes;
-
-    bool backKeyRegistered = false;
 };
 
 // The one application object, from its init until it is destroyed.

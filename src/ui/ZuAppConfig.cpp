@@ -166,6 +166,12 @@ void removeStaleTemporaryFiles(const std::string& dir) {
 void ZuApp::readConfig() {
     if (config) return;
     config = std::make_unique<ZuXml>();
+    // Without a writable directory a relative name would be looked up among the packaged
+    // files and written wherever the process happens to run.
+    if (eng::Files::get().writableDir().empty()) {
+        eng::log("no writable directory: the configuration lives in memory only");
+        return;
+    }
     removeStaleTemporaryFiles(eng::Files::get().writableDir());
     const std::string path = getConfigFilename();
     if (!eng::Files::get().exists(path)) return;
@@ -185,7 +191,7 @@ void ZuApp::readConfig() {
 }
 
 bool ZuApp::writeConfig() {
-    if (!config) return false;
+    if (!config || eng::Files::get().writableDir().empty()) return false;
     const std::string path = getConfigFilename();
     if (eng::Files::get().writeAtomic(path, config->getRootNode()->getFlattenValue(),
                                       kConfigFileMode)) {

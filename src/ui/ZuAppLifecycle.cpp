@@ -21,8 +21,8 @@ ZuApp::ZuApp() : handle(eng::make<Handle>()) {
 }
 
 ZuApp::~ZuApp() {
+    // The back-key registration goes with the handler base.
     handle->app = nullptr;
-    if (backKeyRegistered) eng::touchRouter().removeBackKeyHandler(this);
     if (gZuApp == this) gZuApp = nullptr;
 }
 
@@ -60,10 +60,7 @@ bool ZuApp::init() {
     invokeSync();
     queueService(ServiceWebDownloadLanguageVersion);
     queueService(ServiceLoadLanguage);
-    if (!backKeyRegistered) {
-        eng::touchRouter().addBackKeyHandler(this);
-        backKeyRegistered = true;
-    }
+    eng::touchRouter().addBackKeyHandler(this);
     return true;
 }
 

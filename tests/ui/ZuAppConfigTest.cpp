@@ -229,6 +229,19 @@ TEST_F(Config, AWriteThatFailsKeepsTheValuesAndTriesAgain) {
               "<player_localLives>4</player_localLives></config>");
 }
 
+TEST_F(Config, WithoutAWritableDirectoryNothingTouchesTheDisk) {
+    eng::Files::get().reset();
+    eng::Files::get().setSearchPaths({dir.path()});
+    ASSERT_TRUE(dir.write(ZuApp::kConfigFileName, "<config><music>0</music></config>"));
+    auto app = eng::make<ZuApp>();
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::music), 1);  // not the packaged copy
+    app->setConfigParam(ConfigParam::music, 1L);
+    EXPECT_FALSE(app->writeConfig());
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::music), 1);
+    EXPECT_EQ(dir.read(ZuApp::kConfigFileName), "<config><music>0</music></config>");
+    EXPECT_TRUE(log.contains("no writable directory"));
+}
+
 TEST_F(Config, AttributesOfAUserRecordAreCopiedOnlyWhenPresent) {
     auto app = eng::make<ZuApp>();
     ZuXmlNode player("player");

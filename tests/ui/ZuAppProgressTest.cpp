@@ -63,7 +63,9 @@ TEST_F(Progress, FullAndGoneOnlyOnceEveryStartUpServiceCompletedOrWasParked) {
             const double before = app->getProgressShown();
             frameAndDeliver();
             ++frames;
-            if (app->isProgressActive()) EXPECT_GE(app->getProgressShown(), before);
+            if (app->isProgressActive()) {
+                EXPECT_GE(app->getProgressShown(), before);
+            }
         }
         EXPECT_FALSE(app->isProgressActive());
         EXPECT_FALSE(app->removedWithWorkLeft);
