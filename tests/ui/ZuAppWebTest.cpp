@@ -210,8 +210,8 @@ TEST_F(Web, BackOffDoublesToItsCeilingAndOneSuccessResetsIt) {
     ASSERT_TRUE(deliverAnswers());
     EXPECT_EQ(app->getWebRetryDelay(), 0);
     EXPECT_TRUE(app->getParkedWebServices().empty());
-    ASSERT_TRUE(frameUntilWebStarted(1));  // the shop follows at once
     mode = Mode::Drop;
+    ASSERT_TRUE(frameUntilWebStarted(1));  // the shop follows at once, and fails
     ASSERT_TRUE(deliverAnswers());
     EXPECT_NEAR(app->getWebRetryDelay(), 0.1, 1e-9);
     EXPECT_EQ(paths().back(), "/m/shop.php");
