@@ -324,8 +324,8 @@ private:
     double webRetryDelay = 0;
     double webLastFailureTime = 0;
 
-    // Web. Requests outlive neither the client nor, through this handle, the application:
-    // an answer arriving after the application is gone finds the handle empty.
+    // Web. A request may outlive the application; its completion holds this handle, which
+    // the destructor empties, so an answer arriving later finds no application to call.
     struct Handle : eng::Counted {
         ZuApp* app = nullptr;
     };
