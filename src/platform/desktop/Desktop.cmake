@@ -5,7 +5,7 @@ find_package(SDL2 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MORSELMAW_GL REQUIRED IMPORTED_TARGET glesv2 egl)
 pkg_check_modules(MORSELMAW_AL REQUIRED IMPORTED_TARGET openal)
-pkg_check_modules(MORSELMAW_VORBIS REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(MORSELMAW_VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
 
 morselmaw_layer(desktop platform/desktop)
 morselmaw_layer_uses(desktop morselmaw_engine)

@@ -126,6 +126,10 @@ Size Desktop::windowSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+void Desktop::setWindowSize(int width, int height) {
+    if (mWindow) SDL_SetWindowSize(mWindow, std::max(1, width), std::max(1, height));
+}
+
 Size Desktop::drawableSize() const {
     int w = 0, h = 0;
     if (mWindow) SDL_GL_GetDrawableSize(mWindow, &w, &h);

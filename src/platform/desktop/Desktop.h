@@ -74,6 +74,8 @@ public:
 
     GlesRenderer& renderer() { return *mRenderer; }
     Size windowSize() const;
+    // Asks for a new window size (screen units); the frame follows with the resize event.
+    void setWindowSize(int width, int height);
     Size drawableSize() const;
     bool portrait() const { return mPortrait; }
     // Told whenever the window's orientation changes, and once at once with the current.

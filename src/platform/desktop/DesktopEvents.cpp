@@ -130,7 +130,10 @@ void Desktop::handlePointer(const SDL_Event& event) {
                                                           static_cast<float>(event.button.y))));
             return;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) return;
+            // A move without the button held is no drag, whatever came before.
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown ||
+                !(event.motion.state & SDL_BUTTON_LMASK))
+                return;
             router.touchMove(kMouseTouch, TouchRouter::sceneFromWindow(
                                               framePixels(static_cast<float>(event.motion.x),
                                                           static_cast<float>(event.motion.y))));

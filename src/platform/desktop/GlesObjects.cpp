@@ -165,7 +165,7 @@ void GlesRenderer::State::releaseAll(bool deleteNames) {
         program->handle = 0;
         program->linked = false;
     }
-    programs.clear();
+    programs.clear();  // may delete programs nobody else held
     if (deleteNames && ready) {
         const GLuint buffers[3] = {vertexBuffer, indexBuffer, fillBuffer};
         glDeleteBuffers(3, buffers);
@@ -282,6 +282,7 @@ bool GlesRenderer::State::link(Program& program) {
     }
     ProgramSlot& slot = programs[&program];
     slot = ProgramSlot{};
+    slot.keep = &program;
     program.handle = 0;
     program.linked = false;
     program.linkLog.clear();
@@ -323,6 +324,21 @@ bool GlesRenderer::State::link(Program& program) {
     currentProgram = &program;
     if (slot.texture >= 0) glUniform1i(slot.texture, 0);
     return true;
+}
+
+void GlesRenderer::State::sweepPrograms() {
+    for (auto it = programs.begin(); it != programs.end();) {
+        Program* program = it->first;
+        if (it->second.keep->refCount() > 1) {
+            ++it;
+            continue;
+        }
+        if (program->handle) glDeleteProgram(program->handle);
+        program->handle = 0;
+        program->linked = false;
+        if (currentProgram == program) currentProgram = nullptr;
+        it = programs.erase(it);
+    }
 }
 
 GLint GlesRenderer::State::namedLocation(ProgramSlot& slot, GLuint handle,

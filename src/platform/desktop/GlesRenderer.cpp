@@ -56,6 +56,7 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     const auto start = std::chrono::steady_clock::now();
     State& s = *mState;
     s.ensureReady();
+    s.sweepPrograms();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.screenFramebuffer);
     s.screenWidth = static_cast<int>(view.pixels.width);
     s.screenHeight = static_cast<int>(view.pixels.height);
@@ -114,6 +115,7 @@ void GlesRenderer::forgetProgram(Program& program) {
     if (s.currentProgram == &program) s.currentProgram = nullptr;
     program.handle = 0;
     program.linked = false;
+    Ref<Program> keep = std::move(it->second.keep);  // the caller may hold the last reference
     s.programs.erase(it);
 }
 

@@ -6,9 +6,10 @@
 // Called on the main thread with the drawing context current. It owns the GL objects of
 // every texture and program it has drawn: a texture's `handle` is its GL texture, a
 // program's `handle` its GL program. Textures made with eng::makeTexture tell it when they
-// go; any other texture or program must be forgotten (forgetTexture/forgetProgram) before
-// it is destroyed. When the context is lost, contextLost() resets every handle so the next
-// frame uploads and links again.
+// go; any other texture must be forgotten (forgetTexture) before it is destroyed. Programs
+// are held by the renderer while linked; one that nobody else holds any more is deleted
+// at the next frame. When the context is lost, contextLost() resets every handle so the
+// next frame uploads and links again.
 //
 // Programs of the game see the vertex attributes "a_position" (slot 0), "a_color" (slot
 // 1, normalised bytes) and "a_texCoord" (slot 2), and get the uniforms "u_mvp" (points to

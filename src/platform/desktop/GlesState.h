@@ -13,8 +13,10 @@
 
 namespace eng::desktop {
 
-// A linked program and where its uniforms live.
+// A linked program and where its uniforms live. The slot holds a reference: a program
+// the game drops is deleted at the next frame (sweepPrograms), never left dangling.
 struct ProgramSlot {
+    Ref<Program> keep;
     GLint matrix = -1;
     GLint texture = -1;
     GLint premultiply = -1;  // the built-in textured program only
@@ -51,6 +53,7 @@ struct GlesRenderer::State {
     Program* usable(Program* program);
     bool link(Program& program);
     ProgramSlot* slotOf(Program* program);
+    void sweepPrograms();
     GLint namedLocation(ProgramSlot& slot, GLuint handle, const std::string& name);
 
     // ---- drawing (GlesRenderer.cpp) ----
@@ -77,7 +80,8 @@ struct GlesRenderer::State {
     GLuint white = 0;
     Ref<Program> textured, mask;
 
-    std::unordered_map<Texture*, TargetSlot> textures;  // every uploaded texture
+    // Every uploaded texture; textures tell the renderer when they go (makeTexture).
+    std::unordered_map<Texture*, TargetSlot> textures;
     std::unordered_map<Program*, ProgramSlot> programs;
 
     // Per-call scratch, kept to avoid allocating each frame.

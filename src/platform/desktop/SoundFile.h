@@ -48,4 +48,9 @@ bool decodeWav(const uint8_t* data, size_t size, Pcm& out, std::string* error = 
 // Decodes a whole sound, WAV or Ogg Vorbis.
 bool decodeSound(std::vector<uint8_t> bytes, Pcm& out, std::string* error = nullptr);
 
+// Encodes as 16-bit PCM WAV, or as Ogg Vorbis at a quality of -0.1 (smallest) to 1 (best);
+// for the sounds our tools make and for tests.
+bool encodeWav(const Pcm& pcm, std::vector<uint8_t>& out);
+bool encodeOggVorbis(const Pcm& pcm, float quality, std::vector<uint8_t>& out);
+
 }  // namespace eng::desktop

@@ -1,0 +1,372 @@
+// The GLES2 renderer on a real context: where things land, how they blend, clipping,
+// render targets, programs and the index paths.
+#include <gtest/gtest.h>
+
+#include "WindowTest.h"
+#include "engine/Log.h"
+#include "engine/TextureStore.h"
+
+namespace test {
+namespace {
+
+using eng::Blend;
+using eng::Color4;
+using eng::Rect;
+using eng::RenderList;
+using eng::Size;
+
+constexpr Color4 kBlack{0, 0, 0, 255};
+constexpr Color4 kRed{255, 0, 0, 255};
+constexpr Color4 kGreen{0, 255, 0, 255};
+constexpr Color4 kBlue{0, 0, 255, 255};
+constexpr Color4 kWhite{255, 255, 255, 255};
+
+using GlesRenderer = WindowTest;
+
+// ---- placement ----
+
+struct PlacementCase {
+    const char* name;
+    Size points;  // across the 64 × 64 window
+    Rect rect;    // in points
+};
+
+class RectPlacement : public WindowTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(RectPlacement, ColouredRectCoversExactlyItsPixels) {
+    const PlacementCase& c = GetParam();
+    RenderList list;
+    addRect(list, c.rect, kRed);
+    const Pixels p = draw(list, c.points);
+    ASSERT_EQ(p.width, kSide);
+    const float sx = kSide / c.points.width, sy = kSide / c.points.height;
+    const int x0 = static_cast<int>(c.rect.minX() * sx), x1 = static_cast<int>(c.rect.maxX() * sx);
+    const int y0 = static_cast<int>(c.rect.minY() * sy), y1 = static_cast<int>(c.rect.maxY() * sy);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+            ASSERT_TRUE(near(p.at(x, y), inside ? kRed : kBlack, 0)) << "at " << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, RectPlacement,
+    ::testing::Values(PlacementCase{"OnePointPerPixel", {64, 64}, {8, 16, 16, 24}},
+                      PlacementCase{"TwoPixelsPerPoint", {32, 32}, {4, 2, 8, 20}},
+                      PlacementCase{"StretchedAcross", {32, 64}, {0, 40, 16, 24}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlesRenderer, TextureShowsUprightWithItsFirstRowOnTop) {
+    // Top row red, green; bottom row blue, white.
+    std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto t = eng::makeTexture(2, 2, px);
+    t->setSmooth(false);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get());
+    const Pixels p = draw(list);
+    EXPECT_TRUE(near(p.at(10, 50), kRed, 0));
+    EXPECT_TRUE(near(p.at(50, 50), kGreen, 0));
+    EXPECT_TRUE(near(p.at(10, 10), kBlue, 0));
+    EXPECT_TRUE(near(p.at(50, 10), kWhite, 0));
+}
+
+// ---- blending ----
+
+struct BlendCase {
+    const char* name;
+    Blend blend;
+    Color4 texel;
+    Color4 vertex;
+    Color4 expected;  // over opaque blue
+};
+
+class Blending : public WindowTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(Blending, TexturedQuadComposesOverWhatIsThere) {
+    const BlendCase& c = GetParam();
+    auto t = solidTexture(2, 2, c.texel);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, c.vertex, t.get(), c.blend);
+    const Pixels p = draw(list, {64, 64}, kBlue);
+    EXPECT_TRUE(near(p.at(32, 32), c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Blending,
+    ::testing::Values(
+        BlendCase{"AlphaHalf", Blend::Alpha, {255, 0, 0, 128}, kWhite, {128, 0, 127, 255}},
+        BlendCase{"AlphaTinted", Blend::Alpha, kWhite, {0, 255, 0, 255}, kGreen},
+        BlendCase{
+            "AlphaFadedByOpacity", Blend::Alpha, kRed, {255, 255, 255, 64}, {64, 0, 191, 255}},
+        BlendCase{"PremultipliedHalf",
+                  Blend::Premultiplied,
+                  {128, 0, 0, 128},
+                  kWhite,
+                  {128, 0, 127, 255}},
+        // The straight vertex colour is premultiplied before it meets the texel.
+        BlendCase{"PremultipliedFaded",
+                  Blend::Premultiplied,
+                  kRed,
+                  {255, 255, 255, 128},
+                  {128, 0, 127, 255}},
+        BlendCase{"AdditiveHalf", Blend::Additive, {255, 0, 0, 128}, kWhite, {128, 0, 255, 255}},
+        BlendCase{"OpaqueIgnoresAlpha", Blend::Opaque, {255, 0, 0, 128}, kWhite, {255, 0, 0, 128}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlesRenderer, LaterDrawsCoverEarlierOnes) {
+    RenderList list;
+    addRect(list, {0, 0, 40, 64}, kRed);
+    addRect(list, {24, 0, 40, 64}, kGreen);
+    const Pixels p = draw(list);
+    EXPECT_TRUE(near(p.at(10, 32), kRed, 0));
+    EXPECT_TRUE(near(p.at(32, 32), kGreen, 0));
+    EXPECT_TRUE(near(p.at(60, 32), kGreen, 0));
+}
+
+// ---- clipping ----
+
+// Clips by quadrants of the window: masks are the left half or the bottom half.
+struct ClipLevel {
+    bool leftHalf;  // else the bottom half
+    bool inverted;
+};
+struct ClipCase {
+    const char* name;
+    std::vector<ClipLevel> levels;
+    bool topLeft, topRight, bottomLeft, bottomRight;  // where the content shows
+};
+
+class Clipping : public WindowTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(Clipping, ContentShowsOnlyWhereEveryClipLetsItThrough) {
+    const ClipCase& c = GetParam();
+    RenderList list;
+    for (const ClipLevel& level : c.levels) {
+        list.clipBegin(level.inverted, 1.0f);
+        addRect(list, level.leftHalf ? Rect{0, 0, 32, 64} : Rect{0, 0, 64, 32}, kWhite);
+        list.clipMask();
+    }
+    addRect(list, {0, 0, 64, 64}, kGreen);
+    for (size_t i = 0; i < c.levels.size(); ++i) list.clipEnd();
+    // Nothing after the last clip end is clipped.
+    addRect(list, {30, 30, 4, 4}, kRed);
+    const Pixels p = draw(list);
+    EXPECT_TRUE(near(p.at(10, 54), c.topLeft ? kGreen : kBlack, 0)) << "top left";
+    EXPECT_TRUE(near(p.at(54, 54), c.topRight ? kGreen : kBlack, 0)) << "top right";
+    EXPECT_TRUE(near(p.at(10, 10), c.bottomLeft ? kGreen : kBlack, 0)) << "bottom left";
+    EXPECT_TRUE(near(p.at(54, 10), c.bottomRight ? kGreen : kBlack, 0)) << "bottom right";
+    EXPECT_TRUE(near(p.at(32, 32), kRed, 0)) << "after the clips";
+    EXPECT_EQ(gl().lastStats().drawCalls, 2 + static_cast<int>(c.levels.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, Clipping,
+    ::testing::Values(
+        ClipCase{"Normal", {{true, false}}, true, false, true, false},
+        ClipCase{"Inverted", {{true, true}}, false, true, false, true},
+        ClipCase{"NormalInNormal", {{true, false}, {false, false}}, false, false, true, false},
+        ClipCase{"InvertedInNormal", {{true, false}, {false, true}}, true, false, false, false},
+        ClipCase{"NormalInInverted", {{true, true}, {false, false}}, false, false, false, true},
+        ClipCase{"InvertedInInverted", {{true, true}, {false, true}}, false, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlesRenderer, ClipEndRestoresTheEnclosingClip) {
+    RenderList list;
+    list.clipBegin(false, 1.0f);
+    addRect(list, {0, 0, 32, 64}, kWhite);  // left half
+    list.clipMask();
+    list.clipBegin(false, 1.0f);
+    addRect(list, {0, 0, 64, 32}, kWhite);  // bottom half
+    list.clipMask();
+    addRect(list, {0, 0, 64, 64}, kRed);
+    list.clipEnd();
+    addRect(list, {0, 32, 64, 32}, kGreen);  // top half, still inside the left clip
+    list.clipEnd();
+    const Pixels p = draw(list);
+    EXPECT_TRUE(near(p.at(10, 10), kRed, 0));
+    EXPECT_TRUE(near(p.at(54, 10), kBlack, 0));
+    EXPECT_TRUE(near(p.at(10, 54), kGreen, 0));
+    EXPECT_TRUE(near(p.at(54, 54), kBlack, 0));
+}
+
+struct ThresholdCase {
+    const char* name;
+    float threshold;
+    bool inverted;
+    bool left, right;  // where the content shows
+};
+
+class AlphaThreshold : public WindowTest, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(AlphaThreshold, MaskKeepsOnlyTexelsAboveTheThreshold) {
+    const ThresholdCase& c = GetParam();
+    // Left texel transparent, right texel opaque, stretched over the window.
+    auto mask = eng::makeTexture(2, 1, {255, 255, 255, 0, 255, 255, 255, 255});
+    mask->setSmooth(false);
+    RenderList list;
+    list.clipBegin(c.inverted, c.threshold);
+    addRect(list, {0, 0, 64, 64}, kWhite, mask.get());
+    list.clipMask();
+    addRect(list, {0, 0, 64, 64}, kGreen);
+    list.clipEnd();
+    const Pixels p = draw(list);
+    EXPECT_TRUE(near(p.at(10, 32), c.left ? kGreen : kBlack, 0)) << "left";
+    EXPECT_TRUE(near(p.at(54, 32), c.right ? kGreen : kBlack, 0)) << "right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, AlphaThreshold,
+                         ::testing::Values(ThresholdCase{"Half", 0.5f, false, false, true},
+                                           ThresholdCase{"Zero", 0.0f, false, false, true},
+                                           ThresholdCase{"OneKeepsTheQuad", 1.0f, false, true,
+                                                         true},
+                                           ThresholdCase{"HalfInverted", 0.5f, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- render targets ----
+
+TEST_F(GlesRenderer, RenderTargetDrawnAsTextureShowsUpright) {
+    auto target = eng::makeTexture(16, 16);
+    target->isTarget = true;
+    RenderList inside;
+    addRect(inside, {0, 8, 16, 8}, kRed);  // the top half of the target
+    gl().renderToTexture(*target, inside, {16, 16}, {0, 0, 0, 0}, true);
+
+    const std::vector<uint8_t> held = gl().readTexture(*target);
+    ASSERT_EQ(held.size(), 16u * 16u * 4u);
+    EXPECT_EQ(held[0], 255) << "the first row in memory is the top of the picture";
+    EXPECT_EQ(held[held.size() - 4 + 3], 0) << "the last row stays transparent";
+
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, target.get(), Blend::Premultiplied);
+    const Pixels p = draw(list, {64, 64}, kBlue);
+    EXPECT_TRUE(near(p.at(32, 50), kRed, 0));
+    EXPECT_TRUE(near(p.at(32, 10), kBlue, 0));
+}
+
+TEST_F(GlesRenderer, RenderTargetKeepsItsPictureWhenNotCleared) {
+    auto target = eng::makeTexture(8, 8);
+    target->isTarget = true;
+    RenderList left, right;
+    addRect(left, {0, 0, 4, 8}, kRed);
+    addRect(right, {4, 0, 4, 8}, kGreen);
+    gl().renderToTexture(*target, left, {8, 8}, {0, 0, 0, 255}, true);
+    gl().renderToTexture(*target, right, {8, 8}, {0, 0, 0, 255}, false);
+    const std::vector<uint8_t> held = gl().readTexture(*target);
+    ASSERT_EQ(held.size(), 8u * 8u * 4u);
+    EXPECT_EQ(held[0], 255);          // left column red
+    EXPECT_EQ(held[7 * 4 + 1], 255);  // right column green
+}
+
+// ---- programs ----
+
+const char* const kVertex = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_mvp;
+varying mediump vec2 v_texCoord;
+void main() { gl_Position = u_mvp * a_position; v_texCoord = a_texCoord; }
+)";
+
+TEST_F(GlesRenderer, GameProgramGetsItsUniformsAtEachDraw) {
+    auto program = eng::make<eng::Program>(kVertex, R"(
+precision lowp float;
+uniform float u_amount;
+void main() { gl_FragColor = vec4(u_amount, 0.0, 1.0 - u_amount, 1.0); }
+)");
+    program->addAttribute("a_position", 0);
+    program->addAttribute("a_texCoord", 2);
+    program->setUniform("u_amount", 0.25f);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, nullptr, Blend::Alpha, program.get());
+    EXPECT_TRUE(near(draw(list).at(32, 32), {64, 0, 191, 255}));
+    EXPECT_TRUE(program->linked);
+    EXPECT_NE(program->handle, 0u);
+
+    program->setUniform("u_amount", 1.0f);
+    EXPECT_TRUE(near(draw(list).at(32, 32), kRed));
+    gl().forgetProgram(*program);
+    EXPECT_FALSE(program->linked);
+}
+
+TEST_F(GlesRenderer, ProgramThatDoesNotLinkKeepsItsLogAndDrawsWithTheDefault) {
+    std::vector<std::string> lines;
+    auto old = eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    auto broken = eng::make<eng::Program>(kVertex, "void main() { gl_FragColor = nonsense; }");
+    auto t = solidTexture(1, 1, kGreen);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get(), Blend::Alpha, broken.get());
+    const Pixels first = draw(list);
+    draw(list);
+    eng::setLogSink(old);
+    EXPECT_FALSE(broken->linked);
+    EXPECT_EQ(broken->handle, 0u);
+    EXPECT_NE(broken->linkLog.find("fragment"), std::string::npos) << broken->linkLog;
+    EXPECT_TRUE(near(first.at(32, 32), kGreen, 0));
+    EXPECT_EQ(lines.size(), 1u) << "a failed program is reported once, not every frame";
+}
+
+// ---- textures ----
+
+TEST_F(GlesRenderer, DirtyTextureIsUploadedAgain) {
+    auto t = solidTexture(2, 2, kRed);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get());
+    EXPECT_TRUE(near(draw(list).at(32, 32), kRed, 0));
+    const uint32_t handle = t->handle;
+    auto& px = t->mutablePixels();
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = 0, px[i + 1] = 255;
+    t->dirty = true;
+    EXPECT_TRUE(near(draw(list).at(32, 32), kGreen, 0));
+    EXPECT_FALSE(t->dirty);
+    EXPECT_EQ(t->handle, handle) << "updated in place";
+}
+
+TEST_F(GlesRenderer, TexturesThatGoAreForgotten) {
+    const size_t before = gl().textureCount();
+    {
+        auto t = solidTexture(2, 2, kRed);
+        RenderList list;
+        addRect(list, {0, 0, 8, 8}, kWhite, t.get());
+        draw(list);
+        EXPECT_EQ(gl().textureCount(), before + 1);
+    }
+    EXPECT_EQ(gl().textureCount(), before);
+}
+
+TEST_F(GlesRenderer, TextureWithoutPixelsDrawsTransparent) {
+    auto t = eng::makeTexture(4, 4);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get());
+    EXPECT_TRUE(near(draw(list, {64, 64}, kBlue).at(32, 32), kBlue, 0));
+}
+
+// ---- geometry paths ----
+
+TEST_F(GlesRenderer, ShortIndicesSplitABatchTooBigForThem) {
+    gl().setShortIndices(true);
+    RenderList list;
+    // 17000 quads are 68000 vertices: more than 16-bit indices reach in one draw.
+    for (int i = 0; i < 16999; ++i) addRect(list, {0, 0, 1, 1}, kRed);
+    addRect(list, {32, 32, 32, 32}, kGreen);
+    ASSERT_EQ(list.drawCalls(), 1);
+    const Pixels p = draw(list);
+    EXPECT_TRUE(near(p.at(48, 48), kGreen, 0));
+    EXPECT_TRUE(near(p.at(0, 0), kRed, 0));
+    EXPECT_EQ(gl().lastStats().drawCalls, 2);
+}
+
+TEST_F(GlesRenderer, ManyBatchesDrawOnePerBatch) {
+    auto a = solidTexture(1, 1, kRed), b = solidTexture(1, 1, kGreen);
+    RenderList list;
+    for (int i = 0; i < 64; ++i) {
+        addRect(list, {static_cast<float>(i), 0, 1, 64}, kWhite, (i % 2 ? b : a).get());
+    }
+    const Pixels p = draw(list);
+    EXPECT_EQ(gl().lastStats().drawCalls, 64);
+    EXPECT_TRUE(near(p.at(10, 5), kRed, 0));
+    EXPECT_TRUE(near(p.at(11, 5), kGreen, 0));
+}
+
+}  // namespace
+}  // namespace test
