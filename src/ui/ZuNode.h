@@ -94,10 +94,9 @@ eng::Node* ZuNodeGetLayoutReference(const eng::Node* node);
 // Labels are fitted into their parent; other nodes go to the box of their metrics.
 void ZuNodeApplyLayout(eng::Node* node);
 // Places the node in a box given in points from the reference's top-left corner, y down.
-void ZuNodeApplyLayout(eng::Node* node, eng::Vec2 boxOrigin, eng::Vec2 boxSize,
-                       eng::Vec2 alignment, int scaleMode);
-void ZuNodeSetMetrixAndLayout(eng::Node* node, eng::Vec2 position, eng::Vec2 size,
-                              eng::Vec2 grid);
+void ZuNodeApplyLayout(eng::Node* node, eng::Vec2 boxOrigin, eng::Vec2 boxSize, eng::Vec2 alignment,
+                       int scaleMode);
+void ZuNodeSetMetrixAndLayout(eng::Node* node, eng::Vec2 position, eng::Vec2 size, eng::Vec2 grid);
 void ZuNodeCopyMetrixAndLayout(eng::Node* node, const eng::Node* source);
 // Sizes a scroll view's content to the buttons in its container.
 void ZuNodeFitScrollContentSize(eng::Node* scrollView);

@@ -1,0 +1,28 @@
+#include "ui/ZuMenu.h"
+
+#include "ui/ZuScrollView.h"
+
+namespace {
+
+ZuScrollView* enclosingList(const eng::Node* node) {
+    for (eng::Node* n = node->parent(); n; n = n->parent()) {
+        if (auto* view = dynamic_cast<ZuScrollView*>(n)) return view;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+eng::Ref<ZuMenu> ZuMenu::create(const eng::Ref<eng::MenuItem>& item) {
+    auto menu = eng::make<ZuMenu>();
+    if (item) menu->addItem(item);
+    return menu;
+}
+
+bool ZuMenu::touchBegan(const eng::Touch& touch) {
+    if (!eng::Menu::touchBegan(touch)) return false;
+    ZuScrollView* list = enclosingList(this);
+    if (!list) return true;
+    list->setCurrentMenu(this);
+    return false;
+}
