@@ -20,7 +20,9 @@
 
 #include "engine/Node.h"
 #include "engine/Touch.h"
+#include "ui/ZuDialog.h"
 #include "ui/ZuService.h"
+#include "ui/ZuVC.h"
 
 class ZuXml;
 class ZuXmlNode;
@@ -87,10 +89,9 @@ struct ZuWebRequest {
     std::string postData;  // non-empty: a POST with exactly this form body
 };
 
-// The view base of the application layer. The view toolkit's ZuVC takes this place; until
-// then the layer is a plain node, and the toolkit's share of the start and of the
-// per-frame update goes through viewInit() and viewUpdate().
-using ZuAppViewBase = eng::Node;
+// The view base of the application layer: the view toolkit's controller. Its share of the
+// start and of the per-frame update goes through viewInit() and viewUpdate().
+using ZuAppViewBase = ZuVC;
 
 class ZuApp : public ZuAppViewBase, public eng::BackKeyHandler {
 public:
@@ -263,6 +264,50 @@ public:
     eng::Ref<eng::Node> mMasterView[2];
     eng::Ref<eng::Node> mUsersView;
 
+    // ---- dialog frame (ZuAppDialogs.cpp) ----
+    // Pushes a dialog: its shade and root in mDialogLayer, touches above everything below.
+    void initDialogView();
+    // The top dialog's content area (the background picture inset by `inset`, or an empty
+    // container), its close button and its title.
+    void initDialogBgView(const std::string& background, const std::string& title,
+                          eng::Vec2 inset);
+    // Animated: slides in holding the service lock until it arrives; else fades in.
+    void showDialogView(bool animated);
+    // Closes the top dialog (nothing without one): it leaves the stack at once and slides
+    // out holding the service lock.
+    void closeDialogView();
+    void dialogQuitAction(eng::Node* sender);
+    void showDialogSpinner();
+    void hideDialogSpinner();
+    void keyBackClickedAction(eng::Node* sender);
+    // Leaves the current screen: the map goes back to the start screen, a level ends, the
+    // start screen ends the application.
+    void quitAction(eng::Node* sender);
+    void dialogMsg(const std::string& title, const std::string& text);
+    void errorDialog(const std::string& text);
+    // An in-app message from the server.
+    void msgDialog(const std::string& title, const std::string& subtitle,
+                   const std::string& description, const std::string& icon,
+                   const std::string& buttonText);
+    // The cross-promotion popup, offered once per downloaded picture.
+    void crossPromoAction(eng::Node* node);
+    void crossPromoClickAction(eng::Node* node);
+    // The top dialog, or nullptr.
+    ZuDialog* topDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
+
+    std::vector<std::unique_ptr<ZuDialog>> dialogs;  // last = top
+    eng::Ref<eng::Node> mDialogLayer;                 // the second master view
+    std::string crossPromoImageFile;                  // stored promotion picture, "" when none
+    std::string crossPromoUrl;
+
+    // ---- screens that later parts fill in; the back key and quitAction call them ----
+    // Back from the world map to the start screen.
+    virtual void worldsViewHide() {}
+    virtual void settingsHideAction(eng::Node* sender) { (void)sender; }
+
+    // ---- layout rows of the application's own views (ZuAppViews.cpp) ----
+    bool nodeLayout(eng::Node* node) override;
+
 protected:
     // Starts a service: trace, history, count, dispatch.
     void invokeService(const ZuService& service);
@@ -272,9 +317,9 @@ protected:
     void initAndShowViews();
 
     // ---- the places where later parts of the game plug in ----
-    // The view toolkit's share of init and of the per-frame update.
-    virtual void viewInit() {}
-    virtual void viewUpdate(float dt) { (void)dt; }
+    // The view toolkit's share of init and of the per-frame update (ZuAppViews.cpp).
+    virtual void viewInit();
+    virtual void viewUpdate(float dt);
     // The start screen, shown at init.
     virtual void startViewShow() {}
     // Localisation: choosing the language at init, loading its texts as a service.
@@ -286,12 +331,28 @@ protected:
     virtual void levelEndDialogPopup() {}
     // Lives regeneration, once per frame.
     virtual void livesUpdate() {}
-    // Shader programs lost with the drawing context.
-    virtual void reloadShaders() {}
-    // The progress bar's views: created, redrawn with the shown fraction, removed.
-    virtual void progressViewCreate() {}
-    virtual void progressViewUpdate(double shown) { (void)shown; }
-    virtual void progressViewRemove() {}
+    // Shader programs lost with the drawing context (ZuAppViews.cpp).
+    virtual void reloadShaders();
+    // The progress bar's views: created, redrawn with the shown fraction, removed
+    // (ZuAppProgressViews.cpp).
+    virtual void progressViewCreate();
+    virtual void progressViewUpdate(double shown);
+    virtual void progressViewRemove();
+    // Places the bar's views for the orientation; false for other nodes.
+    bool progressNodeLayout(eng::Node* node);
+    // While a level is on screen and cannot animate, the back key is ignored; the level
+    // controller answers once it exists.
+    virtual bool levelBlocksBackKey() { return false; }
+    // Ends and closes the level the player quits (levelEnd, then levelClose with -1).
+    virtual void levelQuit() {}
+    // Opens an address through the host (the platform bridge).
+    virtual void openUrl(const std::string& url);
+    // The progress bar's views while it is shown.
+    eng::Ref<eng::Node> progressView;   // the background image
+    eng::Ref<eng::Node> progressFill;   // the fill image, inside the clipper
+    eng::Ref<eng::Node> progressClip;   // "mProgressFull"
+    eng::Ref<eng::Node> progressMask;   // the clipper's stencil, moved as the bar fills
+    eng::Ref<eng::Node> progressLabel;  // "mProgressLabel"
     // Reveals a held-back view; the toolkit animates it in.
     virtual void progressPopupNodeShow(eng::Node* node);
     // The request a web service sends; false when it has nothing to send and completes at

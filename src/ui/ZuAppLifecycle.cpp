@@ -43,14 +43,10 @@ bool ZuApp::init() {
     const eng::Size size = contentSize();
     gZuAssetFileSuffix = (size.width >= kHdMinPoints && size.height >= kHdMinPoints) ? "-hd" : "";
     resetServiceState();
-    for (auto& master : mMasterView) {
-        master = eng::Node::create();
-        master->setContentSize(size);
-        addChild(master);
-    }
-    mUsersView = eng::Node::create();
-    mUsersView->setContentSize(size);
-    mMasterView[0]->addChild(mUsersView);
+    // Full-box views of the toolkit, so a turn of the screen lays them out again.
+    for (auto& master : mMasterView) master = createSubview(this, "mMasterView");
+    mUsersView = createSubview(mMasterView[0].get(), "mUsersView");
+    mDialogLayer = mMasterView[1];
 
     startViewShow();
     progressActivate();
@@ -86,9 +82,6 @@ void ZuApp::listenBackToForeground() {
     appOpenType = 1;
     invokeSync();
 }
-
-// The dialog stack decides what the back key closes; with no dialog it does nothing.
-void ZuApp::keyBackClicked() {}
 
 void ZuAppPause() {
     eng::Stage::get().stopRendering();

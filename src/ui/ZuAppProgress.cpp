@@ -66,7 +66,7 @@ void ZuApp::progressAddPopupNode(const eng::Ref<eng::Node>& node) {
 }
 
 void ZuApp::progressPopupNodeShow(eng::Node* node) {
-    node->setVisible(true);
+    animatePopupandBreathe(node);
 }
 
 std::string ZuApp::getProgressLabelText() const {
