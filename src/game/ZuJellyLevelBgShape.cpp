@@ -1,0 +1,250 @@
+#include "game/ZuJellyLevelBgShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/TextureStore.h"
+#include "game/ZuJellyCell.h"
+
+namespace {
+
+constexpr double kOuterRadiusFactor = 0.2;
+constexpr double kInnerRadiusFactor = 0.05;
+// The glow and the pad are each a tenth of a cell.
+constexpr double kGlowFactor = 0.1;
+
+uint8_t toByte(double v) {
+    if (v <= 0) return 0;
+    if (v >= 255) return 255;
+    return static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+ZuJellyLevelBgShape::ZuJellyLevelBgShape() = default;
+ZuJellyLevelBgShape::~ZuJellyLevelBgShape() = default;
+
+const ZuJellyCell* ZuJellyLevelBgShape::getCell(int column, int row) const {
+    if (!cells || column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
+    const auto index = static_cast<size_t>(column + row * columns);
+    return index < cells->size() ? &(*cells)[index] : nullptr;
+}
+
+bool ZuJellyLevelBgShape::isCellVisible(int column, int row) const {
+    const ZuJellyCell* cell = getCell(column, row);
+    return cell && cell->active;
+}
+
+bool ZuJellyLevelBgShape::draw(eng::Node* parent, const std::vector<ZuJellyCell>* cellVector,
+                               int32_t columnCount, int32_t rowCount, int border, eng::Color3 fill,
+                               eng::Color3 inner) {
+    if (!cellVector) return false;
+    std::vector<Box> boxes(cellVector->size());
+    for (size_t i = 0; i < cellVector->size(); ++i) {
+        const ZuJellyCell& cell = (*cellVector)[i];
+        if (!cell.active || !cell.tile) continue;
+        const eng::Vec2 p = cell.tile->position();
+        const eng::Size s = cell.tile->contentSize();
+        Box& box = boxes[i];
+        box.x = static_cast<int>(p.x - s.width * 0.5f);
+        box.y = static_cast<int>(p.y - s.height * 0.5f);
+        box.w = static_cast<int>(s.width);
+        box.h = static_cast<int>(s.height);
+    }
+    if (!rasterise(cellVector, columnCount, rowCount, boxes, border, fill, inner)) return false;
+    texture = validateData();
+    if (!texture) return false;
+    sprite = eng::Sprite::create(texture);
+    if (!sprite || !parent) return sprite != nullptr;
+    const eng::Size area = parent->contentSize();
+    sprite->setPosition(area.width * 0.5f + static_cast<float>((mMinX + mMaxX) / 2),
+                        area.height * 0.5f + static_cast<float>((mMinY + mMaxY) / 2));
+    parent->addChild(sprite);
+    return true;
+}
+
+bool ZuJellyLevelBgShape::rasterise(const std::vector<ZuJellyCell>* cellVector, int32_t columnCount,
+                                    int32_t rowCount, const std::vector<Box>& boxes, int border,
+                                    eng::Color3 fill, eng::Color3 inner) {
+    cells = cellVector;
+    columns = columnCount;
+    rows = rowCount;
+    bool any = false;
+    int firstWidth = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const auto index = static_cast<size_t>(c + r * columns);
+            if (!isCellVisible(c, r) || index >= boxes.size()) continue;
+            const Box& b = boxes[index];
+            if (!any) {
+                mMinX = b.x;
+                mMinY = b.y;
+                mMaxX = b.x + b.w;
+                mMaxY = b.y + b.h;
+                firstWidth = b.w;
+                any = true;
+                continue;
+            }
+            mMinX = std::min(mMinX, b.x);
+            mMinY = std::min(mMinY, b.y);
+            mMaxX = std::max(mMaxX, b.x + b.w);
+            mMaxY = std::max(mMaxY, b.y + b.h);
+        }
+    }
+    if (!any) return false;
+    const int s = static_cast<int>(firstWidth * kGlowFactor);
+    mMargin = 2 * s;
+    initData(mMaxX - mMinX + 1 + 4 * s, mMaxY - mMinY + 1 + 4 * s, eng::Color4{0, 0, 0, 0});
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const auto index = static_cast<size_t>(c + r * columns);
+            if (!isCellVisible(c, r) || index >= boxes.size()) continue;
+            const Box& b = boxes[index];
+            drawCell(b, mMinX, mMinY, isCellVisible(c - 1, r), isCellVisible(c + 1, r),
+                     isCellVisible(c, r + 1), isCellVisible(c, r - 1), border, fill, s, s,
+                     kOuterRadiusFactor, 0);
+            drawCell(b, mMinX, mMinY, false, false, false, false, border, inner, s, s,
+                     kInnerRadiusFactor, s);
+        }
+    }
+    return true;
+}
+
+void ZuJellyLevelBgShape::initData(int32_t w, int32_t h, eng::Color4 colour) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = colour.r;
+        pixels[i + 1] = colour.g;
+        pixels[i + 2] = colour.b;
+        pixels[i + 3] = colour.a;
+    }
+}
+
+eng::Ref<eng::Texture> ZuJellyLevelBgShape::validateData() {
+    if (width <= 0 || height <= 0) return nullptr;
+    // The texture takes the pixels; the shape keeps none once they are uploaded.
+    return eng::TextureStore::get().fromPixels(width, height, std::move(pixels));
+}
+
+void ZuJellyLevelBgShape::drawCell(const Box& box, int minX, int minY, bool left, bool right,
+                                   bool below, bool above, int border, eng::Color3 colour, int glow,
+                                   int pad, double radiusFactor, int inset) {
+    drawRoundedBox(box.x, box.y, box.w, box.h, minX, minY, left, right, below, above, border,
+                   colour, glow, pad, radiusFactor, inset);
+}
+
+void ZuJellyLevelBgShape::fillPixel(int px, int py, eng::Color3 colour) {
+    if (px < 0 || py < 0 || px >= width || py >= height) return;
+    const size_t at = (static_cast<size_t>(height - 1 - py) * static_cast<size_t>(width) +
+                       static_cast<size_t>(px)) *
+                      4;
+    pixels[at] = colour.r;
+    pixels[at + 1] = colour.g;
+    pixels[at + 2] = colour.b;
+    pixels[at + 3] = 255;
+}
+
+void ZuJellyLevelBgShape::shadePixel(int px, int py, double d2, double l2, double lp2,
+                                     double outer2, eng::Color3 colour) {
+    if (px < 0 || py < 0 || px >= width || py >= height) return;
+    if (d2 >= outer2) return;
+    if (d2 <= lp2) {
+        fillPixel(px, py, colour);
+        return;
+    }
+    uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - py) * static_cast<size_t>(width) +
+                          static_cast<size_t>(px)) *
+                         4];
+    if (d2 <= l2) {
+        const double a = 0.2 + 0.8 * (l2 - d2) / (l2 - lp2);
+        p[0] = toByte(colour.r * a + p[0] * (1 - a));
+        p[1] = toByte(colour.g * a + p[1] * (1 - a));
+        p[2] = toByte(colour.b * a + p[2] * (1 - a));
+        p[3] = std::max(p[3], toByte(255 * a));
+        return;
+    }
+    const double g = (outer2 - d2) / (outer2 - l2);
+    p[3] = std::max(p[3], toByte(255 * 0.2 * g * g));
+}
+
+void ZuJellyLevelBgShape::drawRoundedBox(int x, int y, int w, int h, int minX, int minY, bool left,
+                                         bool right, bool below, bool above, int border,
+                                         eng::Color3 colour, int glow, int pad, double radiusFactor,
+                                         int inset) {
+    int bx = x - minX + inset;
+    int by = y - minY + inset;
+    int bw = w - 2 * inset;
+    int bh = h - 2 * inset;
+    const int r = static_cast<int>(bw * radiusFactor);
+    // Towards an active neighbour the box reaches the middle of the spacing, so two boxes
+    // meet without a seam; with an odd spacing the right and upper boxes take the extra
+    // pixel (a spacing of 1 would otherwise leave a one-pixel line between every cell).
+    const int half = border / 2;
+    const int rest = border - half;
+    if (left) {
+        bx -= half;
+        bw += half;
+    }
+    if (right) bw += rest;
+    if (below) {
+        by -= half;
+        bh += half;
+    }
+    if (above) bh += rest;
+    const int rL = left ? 0 : r;
+    const int rR = right ? 0 : r;
+    const int rB = below ? 0 : r;
+    const int rT = above ? 0 : r;
+    const int x0 = bx + rL;
+    const int x1 = bx + bw - rR;
+    const int y0 = by + rB;
+    const int y1 = by + bh - rT;
+
+    const int l = r + pad;
+    const int outer = glow + 1 + l;
+    const double l2 = static_cast<double>(l) * l;
+    const double lp2 = static_cast<double>(l - 1) * (l - 1);
+    const double outer2 = static_cast<double>(outer) * outer;
+    const int m = mMargin;
+    auto shade = [&](int px, int py, double d2) {
+        shadePixel(px + m, py + m, d2, l2, lp2, outer2, colour);
+    };
+
+    // Straight edges: the distance runs across the strip.
+    for (int d = 1; d < outer; ++d) {
+        const double d2 = static_cast<double>(d) * d;
+        if (!below) {
+            for (int px = x0; px <= x1; ++px) shade(px, y0 - d, d2);
+        }
+        if (!above) {
+            for (int px = x0; px <= x1; ++px) shade(px, y1 + d, d2);
+        }
+        if (!left) {
+            for (int py = y0; py <= y1; ++py) shade(x0 - d, py, d2);
+        }
+        if (!right) {
+            for (int py = y0; py <= y1; ++py) shade(x1 + d, py, d2);
+        }
+    }
+    // Corners between two rounded sides: the distance from the inner rectangle's corner.
+    auto corner = [&](bool rounded, int cx, int cy, int sx, int sy) {
+        if (!rounded) return;
+        for (int dy = 1; dy < outer; ++dy) {
+            for (int dx = 1; dx < outer; ++dx) {
+                shade(cx + sx * dx, cy + sy * dy, static_cast<double>(dx) * dx + dy * dy);
+            }
+        }
+    };
+    corner(!left && !below, x0, y0, -1, -1);
+    corner(!right && !below, x1, y0, 1, -1);
+    corner(!left && !above, x0, y1, -1, 1);
+    corner(!right && !above, x1, y1, 1, 1);
+
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) fillPixel(px + m, py + m, colour);
+    }
+}

@@ -1,0 +1,468 @@
+// The level file and the loading stages that build the board: the catalogue check, the
+// world's sprite sheets and pieces, the reading of the level element, the board's geometry
+// and nodes, the level-start bonuses and the first drawing of every cell, and the start of
+// play.
+#include <algorithm>
+#include <climits>
+
+#include "engine/ClipNode.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrames.h"
+#include "game/ZuJellyLevelVC.h"
+#include "ui/ZuApp.h"
+#include "utils/ZuFile.h"
+#include "utils/ZuRand.h"
+#include "utils/ZuString.h"
+#include "utils/ZuTime.h"
+#include "utils/ZuXml.h"
+
+namespace {
+
+constexpr int kMapValuesPerCell = 5;
+// The loss streaks at which the refill starts to help more, above the level's "max_lose".
+struct HappyStep {
+    long from;  // L - M at least this
+    long chance;
+};
+constexpr HappyStep kHappySteps[] = {{30, 95}, {20, 90}, {15, 85}, {10, 80}, {6, 65}, {2, 50}};
+
+// Products that place a bonus on the board when the level starts, in the order they do.
+struct StartBonus {
+    long product;
+    int32_t id;
+};
+constexpr StartBonus kStartBonuses[] = {
+    {16, kZuCellBomb11}, {9, kZuCellBomb12}, {12, kZuCellBonusColour}};
+
+const std::vector<int32_t> kDefaultPatterns = {1, 2, 3, 4, 5, 6};
+const std::vector<int32_t> kDefaultCartonRange = {1, 1, 1};
+const std::vector<long> kLuckyChances = {100, 65, 30, 20, 0};
+
+constexpr const char* kTileImage = "cell_bg.png";
+constexpr eng::Color3 kBoardFill{78, 78, 78};
+constexpr eng::Color3 kBoardInner{65, 65, 65};
+// The board area's box in the level view, as fractions of its height.
+constexpr float kBoardAreaBottom = 0.1f;
+constexpr float kBoardAreaHeight = 0.8f;
+
+int32_t clampToInt32(long v) {
+    return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, v)));
+}
+
+std::vector<int32_t> toInt32(const std::vector<long>& values) {
+    std::vector<int32_t> out;
+    out.reserve(values.size());
+    for (long v : values) out.push_back(clampToInt32(v));
+    return out;
+}
+
+// The sheets of a name: name + i + suffix + ".plist" for i = 0, 1, ... up to the first one
+// missing; the writable directory is used for all of them when it alone holds the first.
+std::vector<std::string> spriteSheetFiles(const std::string& name) {
+    std::vector<std::string> out;
+    const auto& files = eng::Files::get();
+    const std::string first = name + "0" + gZuAssetFileSuffix + ".plist";
+    const bool writable = !files.existsInBundle(first) && !files.writableDir().empty() &&
+                          ZuFileExists(files.writableDir() + first);
+    for (int i = 0;; ++i) {
+        const std::string file = name + std::to_string(i) + gZuAssetFileSuffix + ".plist";
+        const std::string path = writable ? files.writableDir() + file : file;
+        if (writable ? !ZuFileExists(path) : !files.existsInBundle(file)) break;
+        out.push_back(path);
+    }
+    return out;
+}
+
+std::string worldSheetPrefix(long world) {
+    return "world_" + std::to_string(world) + "_";
+}
+
+}  // namespace
+
+// ---- free helpers ----
+
+bool ZuJellyLevelDecodeMap(const std::string& text, ZuJellyLevelMap& out, std::string* error) {
+    out = ZuJellyLevelMap{};
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // Every row ends with "]]"; the closing brackets at the very end count once.
+    const int rowCount = ZuStringCountOccurences(text, "]]");
+    if (rowCount <= 0) return fail("the map holds no row (no \"]]\")");
+    std::string flat;
+    flat.reserve(text.size());
+    for (char c : text) {
+        if (c != '[' && c != ']') flat.push_back(c);
+    }
+    const std::vector<std::string> pieces = ZuStringSplit(flat, ',');
+    const size_t cellCount = pieces.size() / kMapValuesPerCell;
+    const size_t columnCount = cellCount / static_cast<size_t>(rowCount);
+    if (columnCount == 0) return fail("the map holds no cell");
+    if (columnCount * static_cast<size_t>(rowCount) != cellCount) {
+        return fail("the map's " + std::to_string(cellCount) + " cells are not " +
+                    std::to_string(rowCount) + " rows of " + std::to_string(columnCount));
+    }
+    out.rows = rowCount;
+    out.columns = static_cast<int32_t>(columnCount);
+    out.cells.resize(cellCount);
+    for (int32_t r = 0; r < out.rows; ++r) {
+        for (int32_t c = 0; c < out.columns; ++c) {
+            const size_t index = static_cast<size_t>(c + r * out.columns);
+            const size_t at = index * kMapValuesPerCell;
+            auto value = [&](size_t k) { return clampToInt32(ZuStringToLong(pieces[at + k])); };
+            ZuJellyCell& cell = out.cells[index];
+            cell.gridPosition = {static_cast<float>(c), static_cast<float>(r)};
+            cell.active = value(0) != 0;
+            cell.jellyLevel = value(1);
+            cell.id = value(2);
+            cell.locked = value(3);
+            cell.links = value(4);
+        }
+    }
+    return true;
+}
+
+long ZuJellyLevelHappyChance(long losses, long maxLose) {
+    const long over = losses - maxLose;
+    for (const auto& step : kHappySteps) {
+        if (over >= step.from) return step.chance;
+    }
+    return 0;
+}
+
+// ---- stages ----
+
+void ZuJellyLevelVC::setLevelDocument(std::unique_ptr<ZuXml> document) {
+    mLevelDocument = std::move(document);
+}
+
+long ZuJellyLevelVC::levelViewLoad(long stage) {
+    switch (stage) {
+        case 0:
+            return levelViewLoad0();
+        case 1:
+            return levelViewLoad1();
+        case 2:
+            return levelViewLoad2();
+        case 3:
+            return levelViewLoad3();
+        case 4:
+            return levelViewLoad4();
+        default:
+            // The level screen shows itself from here on.
+            return 1;
+    }
+}
+
+long ZuJellyLevelVC::levelViewLoad0() {
+    pieces.clear();
+    cells.clear();
+    columns = rows = 0;
+    running = false;
+    if (!levelInfo.declared) {
+        eng::log("Error loading invalid level (not declared in worlds): %ld", levelInfo.levelId);
+        return 1;
+    }
+    return 0;
+}
+
+long ZuJellyLevelVC::levelViewLoad1() {
+    std::vector<std::string> sheets = spriteSheetFiles(worldSheetPrefix(graphicsWorld));
+    if (sheets.empty() && graphicsWorld != 1) {
+        graphicsWorld = 1;
+        sheets = spriteSheetFiles(worldSheetPrefix(graphicsWorld));
+    }
+    for (const auto& sheet : sheets) eng::SpriteFrames::get().addSheet(sheet);
+    pieces.clear();
+    for (int k = 1; k <= 6; ++k) pieces.emplace_back("Piece" + std::to_string(k), graphicsWorld);
+    return 0;
+}
+
+long ZuJellyLevelVC::levelViewLoad2() {
+    mMinColumn = mMinRow = 1000;
+    mMaxColumn = mMaxRow = 0;
+    std::unique_ptr<ZuXml> document = std::move(mLevelDocument);
+    const ZuXmlNode* level = document ? document->getRootNode()->getChildByType("level") : nullptr;
+    // The level may be the file's top element or sit inside it.
+    if (!level && document) {
+        for (const auto& child : document->getRootNode()->children) {
+            if ((level = child.getChildByType("level"))) break;
+        }
+    }
+    if (!level) return 0;
+    return readLevel(*level) ? 0 : 1;
+}
+
+bool ZuJellyLevelVC::readLevel(const ZuXmlNode& level) {
+    levelVersion = level.getAttrValue("version", 0L);
+    cachingLog = level.getAttrValue("cachingLog", 0L);
+    const long strokes = level.getAttrValue("nbStrokes", 0L);
+
+    happyChance = 0;
+    luckyChances = kLuckyChances;
+    updatePopulateLucky(true);
+    applyHappyChance();
+
+    movesPlayed = 0;
+    remainingStrokes = movesLeft = clampToInt32(strokes);
+
+    populateFree = level.getAttrValue("populateFree", 1L);
+    topRow = 0;
+    helpDelay = level.getAttrValue("helpDelay", 0L);
+    bonusEnabled = level.getAttrValue("bonus", 0L) != 0;
+    timeLimit = level.getAttrValue("time", 0L);
+
+    jellyGoal = false;
+    jellyCount = 0;
+    currentTip = -1;
+    tipPopup = nullptr;
+    tipHoldsLock = false;
+    receipes.clear();
+    tips.clear();
+    patterns.clear();
+    cartonRange.clear();
+    if (const ZuXmlNode* missions = level.getChildByType("missions")) readMissions(*missions);
+    if (const ZuXmlNode* symbols = level.getChildByType("symbols")) {
+        readSymbols(*symbols);
+    } else {
+        // Refilling draws from these lists; without them the first new piece has nothing
+        // to be drawn from.
+        eng::log("level %ld has no symbols: new pieces are drawn from 1..6", levelInfo.levelId);
+        patterns = kDefaultPatterns;
+        cartonRange = kDefaultCartonRange;
+    }
+    if (const ZuXmlNode* map = level.getChildByType("map")) {
+        if (!readMap(*map)) return false;
+    }
+    if (const ZuXmlNode* tipsNode = level.getChildByType("tips")) readTips(*tipsNode);
+    topRow = cells.empty() ? 0 : mMinRow;
+    return true;
+}
+
+void ZuJellyLevelVC::applyHappyChance() {
+    long losses = 0;
+    if (app) {
+        losses = -app->getConfigParamAsLong(
+            ZuApp::getLevelConfigParamName(levelInfo.levelId, "nbWinLose"));
+    }
+    happyChance = ZuJellyLevelHappyChance(losses, levelInfo.maxLose);
+}
+
+void ZuJellyLevelVC::readMissions(const ZuXmlNode& missions) {
+    for (const auto& mission : missions.children) {
+        const std::string type = mission.getAttrValue("type");
+        if (type == "receipe") {
+            for (const auto& item : mission.children) {
+                ZuJellyReceipe receipe;
+                receipe.param = clampToInt32(item.getAttrValue("param", 0L));
+                receipe.value = clampToInt32(item.getAttrValue("value", 0L));
+                receipes.push_back(receipe);
+            }
+        } else if (type == "jelly") {
+            jellyGoal = true;
+        }
+    }
+}
+
+void ZuJellyLevelVC::readSymbols(const ZuXmlNode& symbols) {
+    const std::string patternText = symbols.getAttrValue("patterns", "");
+    patterns = patternText.empty() ? kDefaultPatterns : toInt32(ZuStringToLongArray(patternText));
+    const std::string cartonText = symbols.getAttrValue("cartonRange", "");
+    cartonRange =
+        cartonText.empty() ? kDefaultCartonRange : toInt32(ZuStringToLongArray(cartonText));
+    if (patterns.empty()) patterns = kDefaultPatterns;
+    if (cartonRange.empty()) cartonRange = kDefaultCartonRange;
+}
+
+bool ZuJellyLevelVC::readMap(const ZuXmlNode& map) {
+    ZuJellyLevelMap decoded;
+    std::string why;
+    if (!ZuJellyLevelDecodeMap(map.getAttrValue("data"), decoded, &why)) {
+        eng::log("Error loading level %ld: %s", levelInfo.levelId, why.c_str());
+        return false;
+    }
+    cells = std::move(decoded.cells);
+    columns = decoded.columns;
+    rows = decoded.rows;
+    for (const auto& cell : cells) {
+        if (!cell.active) continue;
+        mMinColumn = std::min(mMinColumn, cell.column());
+        mMinRow = std::min(mMinRow, cell.row());
+        mMaxColumn = std::max(mMaxColumn, cell.column());
+        mMaxRow = std::max(mMaxRow, cell.row());
+    }
+    return true;
+}
+
+void ZuJellyLevelVC::readTips(const ZuXmlNode& tipsNode) {
+    for (const auto& item : tipsNode.children) {
+        ZuJellyLevelTip tip;
+        tip.tipId = clampToInt32(item.getAttrValue("id", 0L));
+        tip.delay = ZuJellyLevelTip::kDelayMilliseconds;
+        tip.target = item.getAttrValue("target");
+        const ZuXmlNode* title = item.getChildByType("title");
+        const ZuXmlNode* description = item.getChildByType("description");
+        if (!title || !description) {
+            eng::log("level %ld: a tip without title or description shows no text",
+                     levelInfo.levelId);
+        }
+        if (title) tip.titleTid = title->getAttrValue("tid");
+        if (description) tip.descriptionTid = description->getAttrValue("tid");
+        if (const ZuXmlNode* trigger = item.getChildByType("trigger")) {
+            tip.triggerType = trigger->getAttrValue("type");
+            tip.triggerData = clampToInt32(trigger->getAttrValue("data", 0L));
+        }
+        tip.shown = false;
+        tips.push_back(std::move(tip));
+    }
+}
+
+long ZuJellyLevelVC::levelViewLoad3() {
+    const float areaHeight = contentSize().height * kBoardAreaHeight;
+    computeBoardGeometry(static_cast<int>(areaHeight));
+    selectedCell = hintCellA = hintCellB = nullptr;
+    hintShown = hintTimerActive = false;
+    activeBoosterIndex = -1;
+    activeBooster = nullptr;
+    boosterDragImage = nullptr;
+    createBoardNodes();
+    placeStartBonuses();
+    createTiles();
+    cellsHide(false);
+    bgShape.draw(mLevelBackground, &cells, columns, rows, cellSpacing, kBoardFill, kBoardInner);
+    return 0;
+}
+
+long ZuJellyLevelVC::levelViewLoad4() {
+    running = true;
+    queueStep(ZuServiceIdJellyPopulate);
+    startTime = static_cast<double>(ZuTimeGetSecondsAsLong());
+    lastTime = startTime;
+    elapsedTime = tipTimer = 0;
+    won = lifeTaken = false;
+    paused = false;
+    pause();
+    if (levelInfo.gameMode == 2) jellyTotal = jellyCount;
+    return 0;
+}
+
+// ---- the board's geometry and nodes ----
+
+void ZuJellyLevelVC::computeBoardGeometry(int areaHeight) {
+    if (rows <= 0) {
+        cellSize = cellSpacing = tileSize = 0;
+        return;
+    }
+    const int margin = static_cast<int>((areaHeight / rows) * 0.1);
+    const int provisional = (areaHeight - 2 * margin) / rows;
+    const int wanted = provisional * 4 / 70;
+    cellSpacing = 1;
+    while (cellSpacing < wanted) cellSpacing *= 2;
+    // A board of many rows on a small screen still needs cells of at least a point.
+    cellSize = std::max(1, provisional - cellSpacing);
+    tileSize = cellSize;
+    const std::vector<std::string> selected = getAnimationFiles("tile_TileSelected");
+    if (selected.empty()) return;
+    const eng::Ref<eng::SheetFrame> frame = eng::SpriteFrames::get().find(selected.front());
+    if (!frame) return;
+    const eng::Size full = frame->sourceSize().width > 0 ? frame->sourceSize() : frame->rect().size;
+    tileSize = static_cast<int32_t>(full.width * 74 / 88);
+}
+
+void ZuJellyLevelVC::createBoardNodes() {
+    const eng::Size size = contentSize();
+    auto area = eng::Node::create();
+    area->setContentSize({size.width, size.height * kBoardAreaHeight});
+    area->setPosition(0, size.height * kBoardAreaBottom);
+    addChild(area, -1);
+    mBoardArea = area.get();
+
+    auto background = eng::Node::create();
+    background->setContentSize(area->contentSize());
+    area->addChild(background);
+    mLevelBackground = background.get();
+
+    auto holder = eng::Node::create();
+    holder->setVisible(false);
+    addChild(holder);
+    mLevelClippingZones = holder.get();
+    auto zone = eng::Node::create();
+    holder->addChild(zone);
+    mLevelClippingZone = zone.get();
+
+    auto clipper = eng::ClipNode::create(zone);
+    addChild(clipper);
+    mLevelClipper = clipper.get();
+}
+
+void ZuJellyLevelVC::placeStartBonuses() {
+    std::vector<ZuJellyCell*> open;
+    for (auto& cell : cells) {
+        if (cell.active && cell.id == kZuCellGenerate && cell.locked == 0) open.push_back(&cell);
+    }
+    for (const auto& bonus : kStartBonuses) {
+        if (open.empty()) return;
+        if (!isProductPurchased(bonus.product)) continue;
+        const auto pick = static_cast<size_t>(ZuRandI(static_cast<long>(open.size()) - 1));
+        open[pick]->id = bonus.id;
+        open.erase(open.begin() + static_cast<long>(pick));
+    }
+}
+
+void ZuJellyLevelVC::createTiles() {
+    if (cells.empty() || mMinColumn > mMaxColumn) return;
+    const int pitchColumns = mMaxColumn - mMinColumn;
+    const int pitchRows = mMaxRow - mMinRow;
+    const double originX =
+        static_cast<int>(-((pitchColumns + 1) * cellSize + pitchColumns * cellSpacing) / 2.0);
+    const double originY =
+        static_cast<int>(((pitchRows + 1) * cellSize + pitchRows * cellSpacing) / 2.0);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            ZuJellyCell* cell = getCell(c, r);
+            if (!cell || !cell->active) continue;
+            cell->tile = levelCreateCell(mLevelClippingZone, c - mMinColumn, r - mMinRow, originX,
+                                         originY, kTileImage);
+            cell->overLayer = this;
+            cell->pieceLayer = mLevelClipper;
+            cellPopulate(cell, true);
+        }
+    }
+}
+
+eng::Node* ZuJellyLevelVC::levelCreateCell(eng::Node* parent, double column, double row,
+                                           double originX, double originY,
+                                           const std::string& imageFile) {
+    if (!parent) return nullptr;
+    const float size = static_cast<float>(cellSize);
+    const double pitch = cellSize + cellSpacing;
+    auto item = eng::MenuItem::create();
+    item->setContentSize({size, size});
+    eng::Ref<eng::Sprite> picture;
+    if (eng::SpriteFrames::get().contains(imageFile)) {
+        picture = eng::Sprite::createWithFrameName(imageFile);
+    } else if (ZuFileExists(imageFile)) {
+        picture = eng::Sprite::create(imageFile);
+    }
+    if (picture) {
+        picture->setPosition(static_cast<float>(cellSize / 2), static_cast<float>(cellSize / 2));
+        const float width = picture->boundingBox().size.width;
+        if (width > 0) picture->setScale(static_cast<float>(pitch * 1.2 / width));
+        item->addChild(picture);
+    }
+    item->setPosition(static_cast<float>(originX + pitch * column + cellSize / 2.0),
+                      static_cast<float>(originY - pitch * row - cellSize / 2.0));
+    auto menu = eng::Menu::create(item);
+    menu->setTouchEnabled(false);
+    // The tiles' menus sit on the centre of the board area, where the zone is centred.
+    if (mBoardArea) {
+        const eng::Size area = mBoardArea->contentSize();
+        menu->setPosition(mBoardArea->position() + eng::Vec2{area.width / 2, area.height / 2});
+    }
+    parent->addChild(menu, 1);
+    return item.get();
+}

@@ -1,0 +1,189 @@
+// Match resolution: the run counters of every cell, the explosion of moved bonuses and of
+// runs of three or more, the bonuses that long and crossing runs leave, the merging of
+// neighbouring bombs, and the points shown for a move.
+#include <algorithm>
+
+#include "engine/Actions.h"
+#include "engine/Ease.h"
+#include "engine/TextLabel.h"
+#include "game/ZuJellyLevelVC.h"
+#include "utils/ZuRand.h"
+#include "utils/ZuString.h"
+
+namespace {
+
+constexpr eng::Color3 kPointsColour{127, 200, 103};
+constexpr float kPointsRiseSeconds = 0.7f;
+constexpr const char* kPointsFont = "FontWithOutline.fnt";
+
+}  // namespace
+
+bool ZuJellyLevelVC::takesPartInMatch(const ZuJellyCell& cell) {
+    return cell.active && (cell.isCharacter() || cell.locked != 0);
+}
+
+void ZuJellyLevelVC::countRuns() {
+    for (auto& cell : cells) cell.horizontalRun = cell.verticalRun = 1;
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            ZuJellyCell& start = cells[static_cast<size_t>(c + r * columns)];
+            if (!takesPartInMatch(start)) continue;
+            // Each member adds one to itself and to every later member, so a run of n
+            // leaves n in all of them.
+            for (int32_t x = c + 1; x < columns; ++x) {
+                ZuJellyCell& next = cells[static_cast<size_t>(x + r * columns)];
+                if (!takesPartInMatch(next) || next.id != start.id) break;
+                ++start.horizontalRun;
+                ++next.horizontalRun;
+            }
+            for (int32_t y = r + 1; y < rows; ++y) {
+                ZuJellyCell& next = cells[static_cast<size_t>(c + y * columns)];
+                if (!takesPartInMatch(next) || next.id != start.id) break;
+                ++start.verticalRun;
+                ++next.verticalRun;
+            }
+        }
+    }
+}
+
+bool ZuJellyLevelVC::resolve(bool dryRun) {
+    countRuns();
+    const int32_t scoreBefore = score;
+    bool exploded = false;
+
+    for (size_t i = 0; i < swappedCells.size(); ++i) {
+        ZuJellyCell* cell = swappedCells[i];
+        if (!cell->isBonus()) continue;
+        if (dryRun) return true;
+        const bool horizontal = swappedCells.size() >= 2
+                                    ? swappedCells[0]->row() == swappedCells[1]->row()
+                                    : ZuRandI(1) != 0;
+        cellExplode(cell, horizontal, -1);
+        exploded = true;
+    }
+
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            ZuJellyCell* cell = getCell(c, r);
+            if (!cell->isCharacter() || (cell->horizontalRun <= 2 && cell->verticalRun <= 2)) {
+                continue;
+            }
+            if (dryRun) return true;
+            cellExplode(cell, cell->horizontalRun > 2, -1);
+            exploded = true;
+        }
+    }
+    if (dryRun) return false;
+
+    if (exploded) generateBonuses();
+    if (!swappedCells.empty() && score > scoreBefore) showPointsLabel(score - scoreBefore);
+    swappedCells.clear();
+    if (exploded) {
+        mergePending = true;
+        queueStep(ZuServiceIdJellyMergeBonuses);
+        queueStep(ZuServiceIdJellyPopulate);
+        queueStep(ZuServiceIdJellyCheckGameWon);
+    }
+    return exploded;
+}
+
+// ---- bonuses from runs ----
+
+ZuJellyCell* ZuJellyLevelVC::cellClearCounts(ZuJellyCell* cell, bool horizontal, bool vertical) {
+    std::vector<ZuJellyCell*> collected{cell};
+    auto walk = [&](int dx, int dy, int32_t ZuJellyCell::*run) {
+        for (ZuJellyCell* n = getCell(cell->column() + dx, cell->row() + dy); n && n->*run != 1;
+             n = getCell(n->column() + dx, n->row() + dy)) {
+            collected.push_back(n);
+            n->*run = 1;
+        }
+    };
+    if (horizontal) {
+        cell->horizontalRun = 1;
+        walk(-1, 0, &ZuJellyCell::horizontalRun);
+        walk(1, 0, &ZuJellyCell::horizontalRun);
+    }
+    if (vertical) {
+        cell->verticalRun = 1;
+        walk(0, -1, &ZuJellyCell::verticalRun);
+        walk(0, 1, &ZuJellyCell::verticalRun);
+    }
+    for (ZuJellyCell* moved : swappedCells) {
+        if (std::find(collected.begin(), collected.end(), moved) != collected.end()) return moved;
+    }
+    return cell;
+}
+
+void ZuJellyLevelVC::generateBonuses() {
+    if (!bonusEnabled) return;
+    std::vector<ZuJellyCell*> created;
+    auto make = [&](ZuJellyCell* target, int32_t id) {
+        target->clearViewId();
+        target->id = id;
+        target->strength = 0;
+        increaseScore(scoreRules.creationOf(id));
+        created.push_back(target);
+    };
+    for (auto& cell : cells) {
+        if (cell.horizontalRun > 4) {
+            make(cellClearCounts(&cell, true, false), kZuCellBonusColour);
+        } else if (cell.verticalRun > 4) {
+            make(cellClearCounts(&cell, false, true), kZuCellBonusColour);
+        }
+    }
+    for (auto& cell : cells) {
+        if (cell.horizontalRun > 2 && cell.verticalRun > 2) {
+            make(cellClearCounts(&cell, true, true), kZuCellBomb12);
+        }
+    }
+    for (auto& cell : cells) {
+        if (cell.horizontalRun > 3) {
+            make(cellClearCounts(&cell, true, false), kZuCellBomb11);
+        } else if (cell.verticalRun > 3) {
+            make(cellClearCounts(&cell, false, true), kZuCellBomb11);
+        }
+    }
+    if (created.empty()) return;
+    playSound("sound_creation_eclair_crea_bombe_fusion.m4a");
+    for (ZuJellyCell* cell : created) cellPopulate(cell, false);
+}
+
+void ZuJellyLevelVC::mergeBonuses() {
+    bool merged = false;
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            ZuJellyCell* cell = getCell(c, r);
+            if (!cell->isBomb(3)) continue;
+            ZuJellyCell* partner = getCell(c + 1, r);
+            if (!partner || !partner->isBomb(3)) partner = getCell(c, r + 1);
+            if (!partner || !partner->isBomb(3)) continue;
+            const int32_t id = std::max(cell->id, partner->id) + 1;
+            partner->clearViewId();
+            partner->id = kZuCellEmpty;
+            cell->clearViewId();
+            cell->id = id;
+            increaseScore(scoreRules.creationOf(id));
+            playSound("sound_creation_eclair_crea_bombe_fusion.m4a");
+            merged = true;
+        }
+    }
+    if (merged) queueStep(ZuServiceIdJellyPopulate);
+}
+
+// ---- the points of a move ----
+
+void ZuJellyLevelVC::showPointsLabel(long points) {
+    if (swappedCells.empty() || !frameExists(kPointsFont)) return;
+    auto label = eng::TextLabel::create(ZuStringConvert(points), kPointsFont);
+    if (!label) return;
+    label->setColor(kPointsColour);
+    const eng::Vec2 from = swappedCells.front()->getPosition();
+    label->setPosition(from);
+    addChild(label, 3);
+    label->runAction(eng::act::chain({
+        eng::act::eased(eng::act::moveBy(kPointsRiseSeconds, {0, 2.0f * cellSize}),
+                        eng::EaseKind::InOut, 0),
+        eng::act::fadeOut(0.35f),
+        eng::act::detach(true),
+    }));
+}

@@ -1,0 +1,353 @@
+#pragma once
+// The game's level: the board of cells, its loading from a level file, the turn pipeline
+// that runs as the application's custom services, swaps and match resolution, gravity and
+// refill, the cell views and the board's background.
+//
+// Who calls what: the application creates the controller when a level starts, hands it
+// the level's catalogue entry and document, and runs the loading stages half a second
+// apart (levelViewLoad); touches arrive through the touch router; the application's queue
+// runs the turn steps (runStep) one after another, never while pieces move (they hold the
+// service lock) nor before a one-shot effect's delay has passed. Everything runs on the
+// main thread.
+//
+// Bodies by concern: ZuJellyLevelBoard.cpp (creation, grid lookups, unloading),
+// ZuJellyLevelLoad.cpp (level file and loading stages), ZuJellyLevelTurn.cpp (steps,
+// frame clock, pause and resume, moving pieces), ZuJellyLevelSwap.cpp (moves),
+// ZuJellyLevelMatch.cpp (run counting, resolution, bonus creation from runs),
+// ZuJellyLevelRefill.cpp (falls, slides, generators, drawing new contents),
+// ZuJellyLevelViews.cpp (the cell view factory), ZuJellyLevelExplode.cpp (what an
+// explosion does to a cell), ZuJellyLevelGoals.cpp (score, counters, end of level),
+// ZuJellyLevelTouch.cpp (picking cells and swapping by touch).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Touch.h"
+#include "game/ZuJellyApp.h"
+#include "game/ZuJellyCell.h"
+#include "game/ZuJellyLevelBgShape.h"
+#include "game/ZuJellyLevelTip.h"
+#include "game/ZuJellyPiece.h"
+#include "game/ZuJellyReceipe.h"
+#include "game/ZuLevelVC.h"
+
+class ZuXml;
+class ZuXmlNode;
+
+// The points the world file gives for each thing the board does (all 0 until set).
+struct ZuJellyScoreRules {
+    int32_t explosionDefault = 0;
+    int32_t explosionBonus[5] = {0, 0, 0, 0, 0};  // ids 10..14
+    int32_t explosionMalus20 = 0;
+    int32_t explosionMalus21 = 0;
+    int32_t explosionMalus23 = 0;                // rocks and cartons
+    int32_t creationBonus[5] = {0, 0, 0, 0, 0};  // ids 10..14
+    int32_t receipe = 0;
+    int32_t jelly = 0;
+    int32_t lock = 0;
+
+    // The children of a "scores" element, in order: type "explosion" with param "default",
+    // "bonus10".."bonus14", "malus20", "malus21", "malus23"; type "creation" with
+    // "bonus10".."bonus14"; types "receipe", "jelly", "lock". Anything else is ignored; a
+    // later entry overwrites an earlier one.
+    void read(const ZuXmlNode& scores);
+    int32_t explosionOf(int32_t bonusId) const;
+    int32_t creationOf(int32_t bonusId) const;
+};
+
+// A decoded map: `columns` × `rows` cells, row-major, each with its grid position.
+struct ZuJellyLevelMap {
+    int32_t columns = 0;
+    int32_t rows = 0;
+    std::vector<ZuJellyCell> cells;
+};
+
+// Decodes the "data" text of a level's map: a list of rows, each a list of cells, each
+// five integers (active, jelly, id, locked, links). False, with the reason in *error, when
+// the text holds no row or its values do not make rows × columns whole cells.
+bool ZuJellyLevelDecodeMap(const std::string& text, ZuJellyLevelMap& out, std::string* error);
+
+// The share of lucky new pieces that copy a neighbour, after `losses` net losses of a level
+// whose catalogue entry says `maxLose`.
+long ZuJellyLevelHappyChance(long losses, long maxLose);
+
+class ZuJellyLevelVC : public ZuLevelVC, public eng::TouchHandler {
+public:
+    // ---- timing (seconds) ----
+    static constexpr double kStageInterval = 0.5;
+    static constexpr double kSwapDuration = 0.15;
+    static constexpr double kOneShotDelay = 0.3;
+    static constexpr double kHintDelay = 3.0;
+    static constexpr double kLongGap = 1.0;  // a frame gap this long is not play time
+    static constexpr double kFadeOutDuration = 0.3;
+    static constexpr double kFadeInDuration = 0.35;
+    // The redraw of a new piece that would complete a line gives up after this many draws
+    // (a "patterns" list whose every id completes a line cannot be satisfied).
+    static constexpr int kAvoidMatchesMaxDraws = 64;
+    // ZuEasing values the moves use.
+    static constexpr int kEasingInOut = 0;
+    static constexpr int kEasingIn = 2;
+
+    // A controller for the application, initialised, or none when it cannot start.
+    static eng::Ref<ZuJellyLevelVC> create(ZuJellyApp* app);
+    ZuJellyLevelVC();
+    ~ZuJellyLevelVC() override;
+
+    bool init() override;
+
+    // ---- loading ----
+    // The level's document, kept until stage 2 reads it.
+    void setLevelDocument(std::unique_ptr<ZuXml> document);
+    // Runs one loading stage: 0 means go on with the next one after kStageInterval, anything
+    // else stops the loading (the level is refused or fully shown).
+    long levelViewLoad(long stage);
+    long levelViewLoad0();
+    long levelViewLoad1();
+    long levelViewLoad2();
+    long levelViewLoad3();
+    long levelViewLoad4();
+    // Stage 2's reading of the `level` element; false when the level is refused.
+    bool readLevel(const ZuXmlNode& level);
+    // One background tile of the board, in a menu of its own added to `parent`.
+    eng::Node* levelCreateCell(eng::Node* parent, double column, double row, double originX,
+                               double originY, const std::string& imageFile);
+    // Ends the level's steps still waiting, empties the board and stops play.
+    void levelViewUnload();
+
+    // ---- the turn steps and the frame clock ----
+    // The application's custom service of that id.
+    void runStep(ZuServiceIdJelly step);
+    void queueStep(ZuServiceIdJelly step);
+    void update(float dt) override;
+    // The frame step; a non-zero `giveBack` is no frame but hands back that many seconds.
+    void updateTime(double giveBack);
+    void pause() override;
+    void resume() override;
+    bool canAnimate() const override;
+    void activateHintTimer();
+    void deactivateHint();
+    void cellsHide(bool fade);
+    void cellsShow();
+    // The one way a content view moves across the board: holds the service lock until it
+    // arrives (or is taken away), then runs `endAction` (by default nothing more).
+    void cellAnimateIdPosition(ZuJellyCell* cell, eng::Vec2 from, eng::Vec2 to, double duration,
+                               std::function<void()> endAction, int easing);
+    // The clock reading at which the last piece moving now will have arrived.
+    double motionEndsAt() const { return mMotionEnd; }
+    // The whole seconds a timed level shows now ("" before the first frame of play).
+    const std::string& timeShown() const;
+
+    // ---- the grid ----
+    // Null outside the board (and on a board without cells).
+    ZuJellyCell* getCell(eng::Vec2 point);
+    ZuJellyCell* getCell(int column, int row);
+    void cellSwapIds(ZuJellyCell* a, ZuJellyCell* b);
+
+    // ---- moves ----
+    // 0 when the cells cannot be swapped; otherwise the move is made (`test`: the player's,
+    // kept only with a match or a bonus; else a swap back).
+    int cellSwap(ZuJellyCell* a, ZuJellyCell* b, bool test);
+    void swapCells();
+    // Whether swapping the two would be accepted; the board is left as it was.
+    bool cellSwapMatchTest(ZuJellyCell* a, ZuJellyCell* b);
+
+    // ---- matches ----
+    // Counts every run, then explodes moved bonuses and matched pieces; with `dryRun` only
+    // says whether there is something to explode, touching nothing but the run counters.
+    bool resolve(bool dryRun);
+    void countRuns();
+    // Characters and locked contents take part in runs.
+    static bool takesPartInMatch(const ZuJellyCell& cell);
+    void generateBonuses();
+    ZuJellyCell* cellClearCounts(ZuJellyCell* cell, bool horizontal, bool vertical);
+    void mergeBonuses();
+
+    // ---- explosions ----
+    // Everything that removes a content goes through here. `cause` is -1 for a match,
+    // otherwise the id of the bonus whose pattern reached the cell.
+    void cellExplode(ZuJellyCell* cell, bool horizontal, long cause);
+    // A match's effect on a neighbouring obstacle.
+    void cellPropagateExplosion(ZuJellyCell* cell);
+    void explodeAllBombs();
+    void replaceMovesWithBonuses();
+
+    // ---- gravity and refill ----
+    bool cellIsValidTarget(const ZuJellyCell* cell) const;
+    bool cellIsGenerator(const ZuJellyCell* cell);
+    bool cellCanSlide(const ZuJellyCell* cell) const;
+    ZuJellyCell* cellGetTarget(ZuJellyCell* cell);
+    ZuJellyCell* cellGetSlideTarget(ZuJellyCell* cell, bool toRight);
+    bool cellFall(ZuJellyCell* cell, double offset);
+    void cellFallAnimate(ZuJellyCell* cell, double dy, double offset);
+    void fallCells();
+    void slideCells();
+    void populate();
+    void updatePopulateLucky(bool reset);
+    void cellPopulate(ZuJellyCell* cell, bool avoidMatches);
+    // How long a fall of |dy| points takes for a piece that entered `offset` cells above.
+    double fallDuration(double dy, double offset) const;
+
+    // ---- the cell view factory ----
+    eng::Ref<eng::Node> createTileAnim(const std::vector<std::string>& files, bool loop,
+                                       bool keepLastFrame);
+    eng::Ref<eng::Node> createTileAnim2(const std::vector<std::string>& files,
+                                        const std::vector<std::string>& loopFiles, bool loopAfter);
+    void addCellAnim(ZuJellyCell* cell, const eng::Ref<eng::Node>& node);
+    eng::Ref<eng::Node> createAnimationTileSelected();
+    eng::Ref<eng::Node> createAnimationTileHightlight();
+    // The hint's zoom animation in place of the content view.
+    void cellZoom(ZuJellyCell* cell);
+    // The frames of a named animation ("tile_TileSelected"): sheet frames first, else files.
+    // Looked up once per level load (the sheets do not change while a level runs).
+    const std::vector<std::string>& getAnimationFiles(const std::string& name);
+
+    // ---- score, counters and the end of the level ----
+    void increaseScore(long points);
+    ZuJellyReceipe* getReceipe(long id);
+    void decreaseReceipeCount(ZuJellyReceipe* receipe);
+    void decreaseJellyCount();
+    void decreaseMoves();
+    void checkGameWon();
+    void updateGameStatus();
+    bool lookForHint(bool testOnly);
+    void endBannerPopup();
+
+    // ---- touch ----
+    ZuJellyCell* pickCell(eng::Vec2 point);
+    bool touchBegan(const eng::Touch& touch) override;
+    void touchMoved(const eng::Touch& touch) override;
+    void touchEnded(const eng::Touch& touch) override;
+    void touchCancelled(const eng::Touch& touch) override;
+    eng::Node* touchNode() override { return this; }
+    void onEnter() override;
+    void onExit() override;
+
+    // ---- the board (Parts of the game read and write these directly) ----
+    std::vector<ZuJellyCell> cells;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t topRow = 0;
+    std::vector<ZuJellyPiece> pieces;
+    std::vector<ZuJellyReceipe> receipes;
+    std::vector<ZuJellyLevelTip> tips;
+    std::vector<int32_t> patterns;
+    std::vector<int32_t> cartonRange;
+    std::deque<int32_t> respawnIds;
+    int32_t cellSize = 0;
+    int32_t cellSpacing = 0;
+    int32_t tileSize = 0;
+    std::vector<ZuJellyCell*> swappedCells;
+    ZuJellyCell* lastSwapA = nullptr;
+    ZuJellyCell* lastSwapB = nullptr;
+    ZuJellyCell* selectedCell = nullptr;
+    ZuJellyCell* hintCellA = nullptr;
+    ZuJellyCell* hintCellB = nullptr;
+    ZuJellyScoreRules scoreRules;
+    long graphicsWorld = 1;
+
+    // ---- the level file ----
+    long levelVersion = 0;
+    long cachingLog = 0;
+    long populateFree = 1;
+    long helpDelay = 0;
+    bool bonusEnabled = false;
+    long timeLimit = 0;
+    bool jellyGoal = false;
+    int32_t jellyCount = 0;
+    int32_t jellyTotal = 0;
+
+    // ---- refill luck ----
+    long happyChance = 0;
+    std::vector<long> luckyChances;
+    size_t luckyIndex = 0;
+    bool lucky = true;
+
+    // ---- clock and hint ----
+    double startTime = 0;
+    double lastTime = 0;
+    double elapsedTime = 0;
+    double tipTimer = 0;
+    double hintTimer = 0;
+    bool hintTimerActive = false;
+    bool hintShown = false;
+
+    // ---- turn flags ----
+    bool turnStarted = false;
+    bool malus21Destroyed = false;
+    bool mergePending = true;
+    bool tipsEnabled = true;
+    bool lifeTaken = false;
+    int32_t currentTip = -1;
+    eng::Node* tipPopup = nullptr;
+    bool tipHoldsLock = false;
+    int32_t activeBoosterIndex = -1;
+    eng::Node* activeBooster = nullptr;
+    eng::Node* boosterDragImage = nullptr;
+    // Swaps the player made that were kept (a match or a bonus), this level.
+    long acceptedMoves = 0;
+
+    // One-shot effects; the frame step destroys each once it has no running action.
+    std::vector<eng::Ref<eng::Node>> transientNodes;
+
+    // ---- board nodes (the scene graph owns them) ----
+    eng::Node* mBoardArea = nullptr;
+    eng::Node* mLevelBackground = nullptr;
+    eng::Node* mLevelClippingZones = nullptr;
+    eng::Node* mLevelClippingZone = nullptr;
+    eng::Node* mLevelClipper = nullptr;
+    ZuJellyLevelBgShape bgShape;
+
+protected:
+    // The first counted move of a level takes a life; true when it came from the
+    // regenerating lives. The lives rules answer it; until then no life is taken.
+    virtual bool takeLife() { return false; }
+    // The obstacles' own move, once per player move, before the end test.
+    virtual void applyMaluses() {}
+
+private:
+    ZuJellyApp* jellyApp() const;
+    // Stage 2's parts.
+    void readMissions(const ZuXmlNode& missions);
+    void readSymbols(const ZuXmlNode& symbols);
+    bool readMap(const ZuXmlNode& map);
+    void readTips(const ZuXmlNode& tipsNode);
+    void applyHappyChance();
+    // Stage 3's parts.
+    void computeBoardGeometry(int areaHeight);
+    void createBoardNodes();
+    void placeStartBonuses();
+    void createTiles();
+    // Refill helpers.
+    int32_t drawFromPatterns();
+    int32_t drawAvoidingNeighbours(const ZuJellyCell* cell);
+    int32_t firstNeighbourCharacter(const ZuJellyCell* cell);
+    bool completesLine(const ZuJellyCell* cell, int32_t candidate);
+    void cellCreateViews(ZuJellyCell* cell);
+    void cellCreateContentView(ZuJellyCell* cell);
+    // Match helpers.
+    void showPointsLabel(long points);
+    // Views.
+    static void playSound(const std::string& file);
+    void pruneTransientNodes();
+    void forEachBoardView(const std::function<void(eng::Node*)>& fn);
+    void setSelection(ZuJellyCell* cell);
+    void clearSelection();
+
+    // Frames resolved for the views: the animation lists by name, and whether a frame
+    // name or file exists at all.
+    std::map<std::string, std::vector<std::string>> mAnimationFiles;
+    std::map<std::string, bool> mFrameExists;
+    bool frameExists(const std::string& name);
+
+    std::unique_ptr<ZuXml> mLevelDocument;
+    eng::TouchRegistration mTouch{this};
+    double mMotionEnd = 0;
+    // The seconds a timed level shows, as last displayed.
+    std::string mTimeShown;
+    // Active-cell bounds of the map.
+    int32_t mMinColumn = 1000, mMinRow = 1000, mMaxColumn = 0, mMaxRow = 0;
+};

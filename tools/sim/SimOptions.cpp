@@ -1,0 +1,147 @@
+#include "SimOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+// A whole decimal number, nothing else around it.
+bool readLong(const std::string& text, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool readInt(const std::string& text, int& out) {
+    long v = 0;
+    if (!readLong(text, v) || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+bool readLongList(const std::string& text, std::vector<long>& out) {
+    out.clear();
+    for (const auto& piece : split(text, ',')) {
+        long v = 0;
+        if (!readLong(piece, v)) return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+bool readCell(const std::string& text, int& column, int& row) {
+    const auto parts = split(text, ',');
+    return parts.size() == 2 && readInt(parts[0], column) && readInt(parts[1], row);
+}
+
+}  // namespace
+
+const char* usage() {
+    return "usage: morselmaw-sim play --level FILE.xml [--mode 1|2|3|4] [--paliers T1,T2,T3]\n"
+           "         [--max-lose N] [--nb-win-lose N] [--products ID,ID] [--seed S]\n"
+           "         [--moves \"C,R>C,R;C,R>C,R\"] [--json] [--scores WORLD.xml]\n"
+           "         [--assets DIR] [--trace] [--verbose]\n";
+}
+
+bool parseMoves(const std::string& text, std::vector<Move>& out, std::string& error) {
+    out.clear();
+    if (text.empty()) return true;
+    for (const auto& item : split(text, ';')) {
+        const auto ends = split(item, '>');
+        Move m;
+        if (ends.size() != 2 || !readCell(ends[0], m.fromColumn, m.fromRow) ||
+            !readCell(ends[1], m.toColumn, m.toRow)) {
+            error = "malformed move \"" + item + "\" (expected C,R>C,R)";
+            return false;
+        }
+        out.push_back(m);
+    }
+    return true;
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    out = Options{};
+    if (args.empty()) {
+        error = "no command";
+        return false;
+    }
+    out.command = args[0];
+    if (out.command != "play") {
+        error = "unknown command \"" + out.command + "\"";
+        return false;
+    }
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--json") {
+            out.json = true;
+            continue;
+        }
+        if (name == "--trace") {
+            out.trace = true;
+            continue;
+        }
+        if (name == "--verbose") {
+            out.verbose = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        bool ok = true;
+        if (name == "--level") {
+            out.levelFile = value;
+        } else if (name == "--mode") {
+            ok = readLong(value, out.gameMode) && out.gameMode >= 1 && out.gameMode <= 4;
+        } else if (name == "--paliers") {
+            ok = readLongList(value, out.paliers) && out.paliers.size() == 3;
+        } else if (name == "--max-lose") {
+            ok = readLong(value, out.maxLose);
+        } else if (name == "--nb-win-lose") {
+            ok = readLong(value, out.nbWinLose);
+        } else if (name == "--products") {
+            ok = value.empty() || readLongList(value, out.products);
+        } else if (name == "--seed") {
+            ok = readLong(value, out.seed);
+            out.seeded = ok;
+        } else if (name == "--moves") {
+            if (!parseMoves(value, out.moves, error)) return false;
+        } else if (name == "--scores") {
+            out.scoresFile = value;
+        } else if (name == "--assets") {
+            out.assetsDir = value;
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+        if (!ok) {
+            error = "bad value \"" + value + "\" for " + name;
+            return false;
+        }
+    }
+    if (out.levelFile.empty()) {
+        error = "no --level file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,349 @@
+#include "SimSession.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Audio.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+#include "game/ZuJellyLevelVC.h"
+#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessInput.h"
+#include "ui/ZuApp.h"
+#include "utils/ZuRand.h"
+#include "utils/ZuUtilsTrace.h"
+#include "utils/ZuXml.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kLoadStages = 5;
+// Frames are never longer than this, so play time keeps counting through a jump (the
+// level does not count a gap of a second or more).
+constexpr double kLongestJump = 0.5;
+// Lands a little past the moment an animation or a delay ends.
+constexpr double kJumpMargin = 1e-4;
+constexpr int kSettleFrameLimit = 100000;
+
+// Plays nothing and remembers nothing: a long run must not grow a log of sounds.
+class SilentAudio : public eng::AudioDevice {
+public:
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    bool isMusicPlaying() const override { return false; }
+    int playEffect(const std::string&) override { return 0; }
+    void stopEffect(int) override {}
+    void setMusicVolume(float) override {}
+    void setEffectsVolume(float) override {}
+    void preloadEffect(const std::string&) override {}
+};
+
+// The game's application, kept off the network: every web service finds nothing to send
+// and completes at once. The custom services it starts are recorded.
+class SimApp : public ZuJellyApp {
+public:
+    std::vector<int> started;
+
+protected:
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
+    void invokeCustomService(const ZuService& service) override {
+        started.push_back(service.customId);
+        ZuJellyApp::invokeCustomService(service);
+    }
+};
+
+// A private writable directory for the configuration, removed with the session.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char pattern[] = "/tmp/morselmaw-sim-XXXXXX";
+        if (mkdtemp(pattern)) mPath = std::string(pattern) + "/";
+    }
+    ~ScratchDir() {
+        if (mPath.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return !in.bad();
+}
+
+// The first element of that name at most `depth` levels down, breadth first.
+const ZuXmlNode* findElement(const ZuXmlNode& from, const std::string& type, int depth) {
+    if (depth < 0) return nullptr;
+    if (const ZuXmlNode* direct = from.getChildByType(type)) return direct;
+    for (const auto& child : from.children) {
+        if (const ZuXmlNode* found = findElement(child, type, depth - 1)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+LevelConfig levelConfigFrom(const Options& options) {
+    LevelConfig config;
+    config.gameMode = options.gameMode;
+    config.paliers = options.paliers;
+    config.maxLose = options.maxLose;
+    config.nbWinLose = options.nbWinLose;
+    config.products = options.products;
+    config.seeded = options.seeded;
+    config.seed = options.seed;
+    config.scoresFile = options.scoresFile;
+    config.assetsDir = options.assetsDir;
+    return config;
+}
+
+struct Session::Impl {
+    SilentAudio audio;
+    ScratchDir scratch;
+    std::vector<std::string> log;
+    bool echo = false;
+    eng::LogSink previousSink;
+    SimApp* app = nullptr;
+    // The board's pitch and one reference cell, to place touches on holes too.
+    eng::Vec2 reference;
+    int referenceColumn = 0, referenceRow = 0;
+    bool haveReference = false;
+};
+
+Session::Session() : mImpl(std::make_unique<Impl>()) {
+    mImpl->previousSink = eng::setLogSink([impl = mImpl.get()](const std::string& line) {
+        impl->log.push_back(line);
+        if (impl->echo) std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    eng::Audio::get().setDevice(&mImpl->audio);
+    mHeadless = std::make_unique<eng::headless::Headless>(eng::Size{640, 960});
+    mHeadless->clock().set(kEpoch);
+    // Nothing is drawn; building draw lists would only cost time.
+    eng::Stage::get().stopRendering();
+    eng::Files::get().reset();
+    eng::Files::get().setWritableDir(mImpl->scratch.path());
+    ZuUtilsTraceReset();
+}
+
+Session::~Session() {
+    // The level goes before the application it refers to.
+    if (mLevel) {
+        mLevel->levelViewUnload();
+        mLevel->removeFromParent(true);
+        mLevel = nullptr;
+    }
+    if (mApp) mApp->levelVC = nullptr;
+    mHeadless.reset();
+    mApp = nullptr;
+    eng::Files::get().reset();
+    eng::Audio::get().setDevice(nullptr);
+    eng::setLogSink(mImpl->previousSink);
+}
+
+void Session::setEchoLog(bool echo) {
+    mImpl->echo = echo;
+}
+
+const std::vector<std::string>& Session::logLines() const {
+    return mImpl->log;
+}
+
+uint64_t Session::frameCount() const {
+    return eng::Stage::get().frameCount();
+}
+
+std::vector<int> Session::takeStartedSteps() {
+    if (!mImpl->app) return {};
+    std::vector<int> out;
+    out.swap(mImpl->app->started);
+    return out;
+}
+
+bool Session::loadFile(const std::string& path, const LevelConfig& config, std::string& error) {
+    std::string text;
+    if (!readFile(path, text)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return loadText(text, config, error);
+}
+
+bool Session::loadText(const std::string& xml, const LevelConfig& config, std::string& error) {
+    auto document = std::make_unique<ZuXml>();
+    document->read(xml, false);
+    if (!findElement(*document->getRootNode(), "level", 1)) {
+        error = "the file holds no level element";
+        return false;
+    }
+    ZuJellyScoreRules rules;
+    if (!config.scoresFile.empty()) {
+        ZuXml world;
+        std::string worldText;
+        if (!readFile(config.scoresFile, worldText)) {
+            error = "cannot read " + config.scoresFile;
+            return false;
+        }
+        world.read(worldText, false);
+        const ZuXmlNode* settings = findElement(*world.getRootNode(), "config", 2);
+        const ZuXmlNode* scores = settings ? settings->getChildByType("scores") : nullptr;
+        if (!scores) {
+            error = config.scoresFile + " holds no config/scores element";
+            return false;
+        }
+        rules.read(*scores);
+    }
+    if (!config.assetsDir.empty()) eng::Files::get().setSearchPaths({config.assetsDir});
+    if (config.seeded) {
+        ZuRandSeed(config.seed);
+    } else {
+        ZuRandSeed(static_cast<long>(std::time(nullptr)));
+    }
+
+    auto app = eng::make<SimApp>();
+    if (!app->init()) {
+        error = "the application did not start";
+        return false;
+    }
+    mImpl->app = app.get();
+    mApp = app;
+    eng::Stage::get().runScene(ZuApp::scene(mApp));
+    app->setConfigParam(ZuApp::getLevelConfigParamName(config.levelId, "nbWinLose"),
+                        config.nbWinLose);
+    step(0);
+
+    mLevel = ZuJellyLevelVC::create(mApp.get());
+    if (!mLevel) {
+        error = "the level controller did not start";
+        return false;
+    }
+    mLevel->setContentSize(mApp->contentSize());
+    mLevel->levelInfo.levelId = config.levelId;
+    mLevel->levelInfo.declared = true;
+    mLevel->levelInfo.gameMode = config.gameMode;
+    mLevel->levelInfo.paliers = config.paliers;
+    mLevel->levelInfo.maxLose = config.maxLose;
+    mLevel->levelInfo.world = config.world;
+    mLevel->graphicsWorld = config.world;
+    mLevel->ownedProducts = config.products;
+    mLevel->scoreRules = rules;
+    mLevel->setLevelDocument(std::move(document));
+    mApp->mUsersView->addChild(mLevel);
+    mApp->levelVC = mLevel.get();
+
+    const size_t logBefore = mImpl->log.size();
+    for (int stage = 0; stage < kLoadStages; ++stage) {
+        if (mLevel->levelViewLoad(stage) != 0) {
+            error = "the level was refused";
+            for (size_t i = logBefore; i < mImpl->log.size(); ++i) error += "\n" + mImpl->log[i];
+            return false;
+        }
+        step(ZuJellyLevelVC::kStageInterval);
+    }
+    // The start dialog's Play.
+    mLevel->resume();
+
+    mImpl->haveReference = false;
+    for (const auto& cell : mLevel->cells) {
+        if (!cell.tile) continue;
+        mImpl->reference = mLevel->convertToWorldSpace(cell.getPosition());
+        mImpl->referenceColumn = cell.column();
+        mImpl->referenceRow = cell.row();
+        mImpl->haveReference = true;
+        break;
+    }
+    return settle(&error);
+}
+
+void Session::step(double seconds) {
+    mHeadless->clock().advance(seconds);
+    eng::Stage::get().frame(seconds);
+}
+
+bool Session::settle(std::string* error) {
+    auto& clock = mHeadless->clock();
+    const double limit = clock.now() + kSettleLimitSeconds;
+    for (int frame = 0; frame < kSettleFrameLimit && clock.now() < limit; ++frame) {
+        const bool locked = mApp->getServiceLock() > 0;
+        if (!locked && mApp->getServiceList().empty()) return true;
+        const double now = clock.now();
+        double jump = 0;
+        if (locked) {
+            // Pieces are moving: straight to their arrival. A lock held by something else
+            // (a dialog) moves on frame by frame.
+            jump = mLevel ? mLevel->motionEndsAt() - now + kJumpMargin : 0;
+            if (jump <= kJumpMargin) jump = eng::Stage::get().frameInterval();
+        } else if (mApp->getServiceDelayUntil() > now) {
+            jump = mApp->getServiceDelayUntil() - now + kJumpMargin;
+        }
+        step(std::min(jump, kLongestJump));
+    }
+    if (error) *error = "the board did not settle";
+    return false;
+}
+
+eng::Vec2 Session::cellPoint(int column, int row) const {
+    if (mLevel) {
+        if (ZuJellyCell* cell = mLevel->getCell(column, row)) {
+            if (cell->tile) return mLevel->convertToWorldSpace(cell->getPosition());
+        }
+    }
+    if (!mImpl->haveReference || !mLevel) return {};
+    const float pitch = static_cast<float>(mLevel->cellSize + mLevel->cellSpacing);
+    return mImpl->reference + eng::Vec2{pitch * (column - mImpl->referenceColumn),
+                                        -pitch * (row - mImpl->referenceRow)};
+}
+
+void Session::tap(int column, int row) {
+    eng::headless::HeadlessInput hands(*mHeadless);
+    hands.tap(cellPoint(column, row));
+}
+
+bool Session::onBoard(const Move& move) const {
+    if (!mLevel) return false;
+    auto inside = [this](int c, int r) {
+        return c >= 0 && r >= 0 && c < mLevel->columns && r < mLevel->rows;
+    };
+    return inside(move.fromColumn, move.fromRow) && inside(move.toColumn, move.toRow);
+}
+
+bool Session::play(const Move& move, bool& accepted, std::string& error) {
+    accepted = false;
+    if (!onBoard(move)) {
+        error = "move " + std::to_string(move.fromColumn) + "," + std::to_string(move.fromRow) +
+                ">" + std::to_string(move.toColumn) + "," + std::to_string(move.toRow) +
+                " is outside the " + std::to_string(mLevel ? mLevel->columns : 0) + " x " +
+                std::to_string(mLevel ? mLevel->rows : 0) + " board";
+        return false;
+    }
+    const long before = mLevel->acceptedMoves;
+    tap(move.fromColumn, move.fromRow);
+    tap(move.toColumn, move.toRow);
+    // Touches that made no swap leave a selection; a player would touch it again.
+    if (mLevel->selectedCell && mLevel->canAnimate()) {
+        tap(mLevel->selectedCell->column(), mLevel->selectedCell->row());
+    }
+    if (!settle(&error)) return false;
+    accepted = mLevel->acceptedMoves > before;
+    return true;
+}
+
+}  // namespace sim
