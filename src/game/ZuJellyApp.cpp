@@ -1,6 +1,7 @@
 #include "game/ZuJellyApp.h"
 
 #include "engine/Log.h"
+#include "game/ZuJellyLevelVC.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void ZuJellyApp::invokeCustomService(const ZuService& service) {
 }
 
 bool ZuJellyApp::levelRunStep(ZuServiceIdJelly step) {
-    (void)step;
-    return false;
+    if (!levelVC) return false;
+    levelVC->runStep(step);
+    return true;
 }

@@ -4,6 +4,8 @@
 // application delegate through scene().
 #include "ui/ZuApp.h"
 
+class ZuJellyLevelVC;
+
 // The level's custom services; a service's id is its priority, so a smaller id runs first.
 enum ZuServiceIdJelly : int32_t {
     ZuServiceIdJellySwapCells = 0,
@@ -38,6 +40,10 @@ public:
     std::string getServiceDescription(const ZuService& service) const override;
     // Ends the level's steps still waiting in the queue.
     void levelViewUnload();
+
+    // The level being played, or none; the scene graph owns it and it clears this itself
+    // when it goes.
+    ZuJellyLevelVC* levelVC = nullptr;
 
 protected:
     void invokeCustomService(const ZuService& service) override;
