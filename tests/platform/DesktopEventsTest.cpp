@@ -95,8 +95,10 @@ TEST_F(DesktopEvents, MouseMovesWithoutTheButtonAreNoTouch) {
     desktop->pushMouse(Phase::Move, 10, 10);
     desktop->pushMouse(Phase::Up, 10, 10);
     desktop->pushMouse(Phase::Down, 5, 5);
-    ASSERT_TRUE(pumpUntil([&] { return !touches.heard.empty(); }));
-    EXPECT_EQ(touches.phases(), "b");
+    desktop->pushMouse(Phase::Hover, 20, 20);
+    desktop->pushMouse(Phase::Up, 20, 20);
+    ASSERT_TRUE(pumpUntil([&] { return touches.heard.size() >= 2; }));
+    EXPECT_EQ(touches.phases(), "be");
 }
 
 TEST_F(DesktopEvents, FingerIsATouchAndASecondFingerIsIgnored) {

@@ -112,7 +112,8 @@ void addBoard(eng::Scene& scene, const Ref<eng::Texture>& atlas, eng::Size view)
     board->addChild(back, -1);
     for (int row = 0; row < kRows; ++row) {
         for (int col = 0; col < kColumns; ++col) {
-            Ref<eng::Sprite> s = piece(atlas, (row * 5 + col * 3 + row * col) % kKinds);
+            Ref<eng::Sprite> s =
+                piece(atlas, (row * 7 + col * 11 + row * col * 5 + col * col) % kKinds);
             s->setScale(cell / kPieceSide * 0.92f);
             s->setPosition((col + 0.5f) * cell, (row + 0.5f) * cell);
             board->addChild(s);

@@ -6,12 +6,57 @@
 #include <algorithm>
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MORSELMAW_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORSELMAW_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(MORSELMAW_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/TextureStore.h"
 #include "platform/desktop/OpenAlDevice.h"
 
+// Under the leak checker (sanitized builds): the session bus, the GL drivers and SDL
+// keep allocations for the life of the process by design, even past SDL_Quit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libEGL_mesa.so\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libSDL2\n";
+}
+
 namespace eng::desktop {
+namespace {
+
+// What the system libraries allocate while they start (the GL driver probed and
+// unloaded again, the session bus) lives until the process ends and is no leak of ours;
+// the leak checker leaves it out. A no-op in builds without the checker.
+class DriverStartup {
+public:
+#if defined(MORSELMAW_LEAK_CHECKER)
+    DriverStartup() {
+        __lsan_disable();
+    }
+    ~DriverStartup() {
+        __lsan_enable();
+    }
+#else
+    DriverStartup() {}
+#endif
+    DriverStartup(const DriverStartup&) = delete;
+    DriverStartup& operator=(const DriverStartup&) = delete;
+};
+
+}  // namespace
 
 Desktop::Desktop(DesktopOptions options) : mOptions(std::move(options)) {
     // Touches are handled as touches; SDL must not make mouse clicks of them, nor the
@@ -20,6 +65,7 @@ Desktop::Desktop(DesktopOptions options) : mOptions(std::move(options)) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    const DriverStartup startup;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         mError = std::string("SDL could not start: ") + SDL_GetError();
         log("Desktop: %s", mError.c_str());
@@ -84,6 +130,7 @@ bool Desktop::openWindow() {
 }
 
 bool Desktop::makeContext() {
+    const DriverStartup startup;
     mContext = SDL_GL_CreateContext(mWindow);
     if (!mContext) return false;
     if (SDL_GL_MakeCurrent(mWindow, mContext) != 0) {

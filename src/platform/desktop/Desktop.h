@@ -87,7 +87,8 @@ public:
     bool recreateContext();
 
     // ---- synthetic events, queued like the real ones (tests) ----
-    enum class Phase { Down, Move, Up };
+    // Move drags with the button held; Hover moves with it up.
+    enum class Phase { Down, Move, Up, Hover };
     enum class WindowChange { Minimised, Restored, FocusLost, FocusGained, Closed };
     // Window units from the top-left corner.
     void pushMouse(Phase phase, float x, float y);

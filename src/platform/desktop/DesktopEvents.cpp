@@ -164,10 +164,10 @@ void Desktop::pushMouse(Phase phase, float x, float y) {
     if (!mWindow) return;
     SDL_Event e{};
     const Uint32 window = SDL_GetWindowID(mWindow);
-    if (phase == Phase::Move) {
+    if (phase == Phase::Move || phase == Phase::Hover) {
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = window;
-        e.motion.state = mMouseDown ? SDL_BUTTON_LMASK : 0;
+        e.motion.state = phase == Phase::Move ? SDL_BUTTON_LMASK : 0;
         e.motion.x = static_cast<Sint32>(x);
         e.motion.y = static_cast<Sint32>(y);
     } else {
@@ -187,7 +187,7 @@ void Desktop::pushFinger(Phase phase, int64_t finger, float x, float y) {
     SDL_Event e{};
     e.type = phase == Phase::Down ? SDL_FINGERDOWN
              : phase == Phase::Up ? SDL_FINGERUP
-                                  : SDL_FINGERMOTION;
+                                  : SDL_FINGERMOTION;  // Hover is a move for a finger
     e.tfinger.touchId = 1;
     e.tfinger.fingerId = finger;
     e.tfinger.x = x;

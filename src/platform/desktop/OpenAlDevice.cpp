@@ -4,7 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +41,30 @@ std::string withExtension(const std::string& file, const char* extension) {
         dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? file.substr(0, dot) : file) + extension;
 }
+
+// The sound libraries print every backend they try and fail on a machine without sound
+// (build machines, headless runs); that is expected, and the game says it once itself.
+class QuietErrors {
+public:
+    QuietErrors() {
+        std::fflush(stderr);
+        mSaved = dup(STDERR_FILENO);
+        const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mSaved >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+        if (sink >= 0) close(sink);
+    }
+    ~QuietErrors() {
+        if (mSaved < 0) return;
+        std::fflush(stderr);
+        dup2(mSaved, STDERR_FILENO);
+        close(mSaved);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    int mSaved = -1;
+};
 
 }  // namespace
 
@@ -197,7 +225,10 @@ OpenAlDevice::OpenAlDevice(std::unique_ptr<State> state) : mState(std::move(stat
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::open(const std::string& deviceName) {
     auto state = std::make_unique<State>();
-    state->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    {
+        const QuietErrors quiet;
+        state->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    }
     if (!state->device) {
         log("Audio: no sound output%s%s; the game plays silently",
             deviceName.empty() ? "" : " named ", deviceName.c_str());

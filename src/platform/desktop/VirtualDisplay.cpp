@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,40 +56,54 @@ bool VirtualDisplay::haveDisplay() {
 
 bool VirtualDisplay::start(int width, int height, std::string* error) {
     if (running()) return true;
-    int fds[2] = {-1, -1};
-    if (pipe(fds) != 0) return fail(error, "no pipe for Xvfb");
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-
-    const std::string fd = std::to_string(fds[1]);
+    // The server runs under a small shell that kills it as soon as our end of its input
+    // closes: when we stop it, and also when this process dies without cleaning up.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
-                                     screen, "-nolisten",  "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
+    const std::string script =
+        "command -v Xvfb >/dev/null || exit 127\n"
+        "Xvfb -displayfd 3 -screen 0 " +
+        screen +
+        " -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &\n"
+        "x=$!\n"
+        "exec 3>&-\n"
+        "read _\n"
+        "kill $x\n"
+        "wait $x\n";
+    int number[2] = {-1, -1}, input[2] = {-1, -1};
+    if (pipe2(number, O_CLOEXEC) != 0) return fail(error, "no pipe for Xvfb");
+    if (pipe2(input, O_CLOEXEC) != 0) {
+        close(number[0]), close(number[1]);
+        return fail(error, "no pipe for Xvfb");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, number[1], 3);
+    std::string sh = "sh", dashC = "-c", body = script;
+    char* argv[] = {sh.data(), dashC.data(), body.data(), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    close(number[1]);
+    close(input[0]);
     if (spawned != 0) {
-        close(fds[0]);
-        return fail(error, "Xvfb is not installed (the xvfb package)");
+        close(number[0]), close(input[1]);
+        return fail(error, "no shell to start Xvfb with");
     }
     mPid = pid;
-    std::string number;
-    const bool ready = readDisplayNumber(fds[0], number);
-    close(fds[0]);
+    mInput = input[1];
+    std::string display;
+    const bool ready = readDisplayNumber(number[0], display);
+    close(number[0]);
     if (!ready) {
-        stop();
-        return fail(error, "Xvfb did not come up");
+        const int status = stop();
+        const bool missing = WIFEXITED(status) && WEXITSTATUS(status) == 127;
+        return fail(error,
+                    missing ? "Xvfb is not installed (the xvfb package)" : "Xvfb did not come up");
     }
-    mName = ":" + number;
+    mName = ":" + display;
     const char* old = std::getenv("DISPLAY");
     mHadDisplay = old != nullptr;
     mOldDisplay = old ? old : "";
@@ -96,19 +111,22 @@ bool VirtualDisplay::start(int width, int height, std::string* error) {
     return true;
 }
 
-void VirtualDisplay::stop() {
-    if (mPid <= 0) return;
-    kill(mPid, SIGTERM);
+int VirtualDisplay::stop() {
+    if (mPid <= 0) return 0;
+    close(mInput);
+    mInput = -1;
     int status = 0;
     waitpid(mPid, &status, 0);
     mPid = -1;
-    if (mName.empty()) return;
-    if (mHadDisplay) {
-        setenv("DISPLAY", mOldDisplay.c_str(), 1);
-    } else {
-        unsetenv("DISPLAY");
+    if (!mName.empty()) {
+        if (mHadDisplay) {
+            setenv("DISPLAY", mOldDisplay.c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        mName.clear();
     }
-    mName.clear();
+    return status;
 }
 
 }  // namespace eng::desktop
