@@ -1,0 +1,152 @@
+// The level's start and end dialogs, in the application's dialog frame: title, goal
+// picture, the stars earned so far (lit one after the other), the score to reach or the
+// score made, the boosters or the character, the main button, and the friends' ranking.
+// Their buttons hand over to the application's progression (playing, the next level,
+// replaying, closing).
+#include "engine/Actions.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "game/ZuJellyLevelVC.h"
+#include "ui/ZuApp.h"
+#include "ui/ZuNode.h"
+#include "ui/ZuScrollView.h"
+#include "utils/ZuString.h"
+
+namespace {
+
+const eng::Vec2 kGrid{10, 12};
+constexpr float kStarFadeSeconds = 0.35f;
+constexpr double kStarStagger = 0.15;
+
+std::string starName(int i) {
+    return "level_start_star" + std::to_string(i);
+}
+
+std::string greyStarName(int i) {
+    return "level_start_star_grey" + std::to_string(i);
+}
+
+}  // namespace
+
+void ZuJellyLevelVC::levelDialogButton(const std::string& action) {
+    // The application's progression takes these over (start, next, replay, close); until
+    // then a button only closes its dialog.
+    eng::log("level dialog: %s", action.c_str());
+    if (app) app->closeDialogView();
+}
+
+bool ZuJellyLevelVC::socialLinked() const {
+    return false;
+}
+
+long ZuJellyLevelVC::storedStars() const {
+    if (!app) return 0;
+    return app->getConfigParamAsLong(ZuApp::getLevelConfigParamName(levelInfo.levelId, "nbStars"));
+}
+
+void ZuJellyLevelVC::dialogPopup(bool start) {
+    if (!app) return;
+    app->initDialogView();
+    const std::string title =
+        start ? "Level " + ZuStringConvert(levelInfo.levelId) : (won ? "youWin" : "youLose");
+    app->initDialogBgView(start ? "gamestart_fond.png" : "aide_fond.png", title, {0.05f, 0.05f});
+    ZuDialog* dialog = app->topDialog();
+    if (!dialog || !dialog->content) return;
+    eng::Node* content = dialog->content.get();
+    eng::Ref<ZuJellyLevelVC> self(this);
+    if (dialog->closeButton) {
+        dialog->closeButton->setCallback(
+            [self](eng::MenuItem*) { self->levelDialogButton("levelDialogPopupQuitAction"); });
+    }
+
+    // Goal picture.
+    std::string picture;
+    if (start) picture = "gamestart_mode_" + ZuStringConvert(levelInfo.gameMode) + ".png";
+    if (!start && !won) picture = "gameend_logo_broken_heart.png";
+    if (!picture.empty()) app->createImage(content, {0.5f, 1.2f}, {2, 2}, kGrid, picture);
+
+    // Stars: the grey ones always, the lit ones over them, shown by dialogPopupUpdate.
+    for (int i = 1; i <= 3; ++i) {
+        const eng::Vec2 place{2.5f + 1.6f * static_cast<float>(i), 1.2f};
+        if (eng::MenuItem* grey =
+                app->createImage(content, place, {1.5f, 1.5f}, kGrid,
+                                 "gamestart_etoile_grise_" + ZuStringConvert(i) + ".png")) {
+            ZuNodeSetName(grey, greyStarName(i));
+        }
+        if (eng::MenuItem* lit =
+                app->createImage(content, place, {1.5f, 1.5f}, kGrid,
+                                 "gamestart_etoile_" + ZuStringConvert(i) + ".png")) {
+            ZuNodeSetName(lit, starName(i));
+            lit->setVisible(false);
+        }
+    }
+
+    // Score to reach, or score made.
+    if (start) {
+        app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gamestart_fond_points.png");
+        app->createImage(content, {1.2f, 3.1f}, {1.3f, 1.3f}, kGrid, "gamestart_etoile_score.png");
+        app->createLabel(content, {2.6f, 3.1f}, {3.4f, 1.3f}, kGrid, "game_start_objective",
+                         ZuLabelLeft, false, false, 1);
+        const long target = levelInfo.paliers.empty() ? 0 : levelInfo.paliers.front();
+        app->createLabel(content, {6, 3.1f}, {2.8f, 1.3f}, kGrid, ZuStringConvert(target),
+                         ZuLabelRight, true, false, 1);
+    } else {
+        app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gameend_fond score victoire.png");
+        app->createLabel(content, {1.4f, 3.1f}, {4, 1.3f}, kGrid, "scoreLabel", ZuLabelLeft, false,
+                         false, 1);
+        app->createLabel(content, {5.4f, 3.1f}, {3.4f, 1.3f}, kGrid, ZuStringConvert(score),
+                         ZuLabelRight, true, false, 1);
+    }
+
+    // Boosters before play, the character after.
+    if (!start) {
+        app->createImage(content, {3, 4.7f}, {4, 2.4f}, kGrid,
+                         won ? "gameend_perso victoire.png" : "gameend_perso.png");
+    }
+
+    // Main button.
+    const char* label = start ? "toPlay" : (won ? "next" : "toReplay");
+    const std::string action =
+        start ? "levelActionPlay" : (won ? "levelActionPlayNext" : "levelActionReplay");
+    if (eng::MenuItem* main =
+            app->createButton(content, {3, 7.3f}, {4, 1.5f}, kGrid, "gamestart_jouer.png")) {
+        app->createLabel(main, {1, 1}, {8, 8}, {10, 10}, label, ZuLabelCenter, false, true, 1);
+        main->setCallback([self, action](eng::MenuItem*) { self->levelDialogButton(action); });
+        dialog->mainButton = main;
+    }
+
+    // Friends' ranking of this level; the social features fill the list.
+    app->createImage(content, {0.5f, 9}, {9, 2.6f}, kGrid, "gamestart_cadre_classement.png");
+    app->createLabel(content, {1, 9}, {8, 0.6f}, kGrid, "ranking", ZuLabelCenter, true, false, 1);
+    if (eng::Node* strip = app->createSubview(content, "mRankingStrip")) {
+        app->createScrollView(strip, "mRankingScrollView");
+    }
+    if (!socialLinked()) {
+        app->createLabel(content, {1, 9.7f}, {8, 0.8f}, kGrid, "watch_friends_activity",
+                         ZuLabelCenter, false, false, 2);
+        if (eng::MenuItem* connect =
+                app->createButton(content, {3, 10.6f}, {4, 0.9f}, kGrid, "reglages_facebook.png")) {
+            app->createLabel(connect, "connect_facebook", ZuLabelCenter, false, true, 1);
+        }
+    }
+
+    app->showDialogView(true);
+    dialogPopupUpdate();
+}
+
+void ZuJellyLevelVC::dialogPopupUpdate() {
+    const long stars = storedStars();
+    for (int i = 1; i <= 3; ++i) {
+        eng::Node* lit = ZuNodeGetByName(starName(i));
+        if (!lit || stars < i || lit->visible()) continue;
+        lit->setVisible(true);
+        lit->setOpacity(0);
+        const auto delay = static_cast<float>(kStarStagger * i);
+        lit->runAction(
+            eng::act::chain({eng::act::wait(delay), eng::act::fadeIn(kStarFadeSeconds)}));
+        if (eng::Node* grey = ZuNodeGetByName(greyStarName(i))) {
+            grey->runAction(
+                eng::act::chain({eng::act::wait(delay), eng::act::fadeOut(kStarFadeSeconds)}));
+        }
+    }
+}
