@@ -14,7 +14,11 @@
 #endif
 #endif
 #if defined(MORSELMAW_LEAK_CHECKER)
+#include <dlfcn.h>
+#include <link.h>
 #include <sanitizer/lsan_interface.h>
+
+#include <cstring>
 #endif
 
 #include "engine/Image.h"
@@ -55,6 +59,23 @@ public:
     DriverStartup(const DriverStartup&) = delete;
     DriverStartup& operator=(const DriverStartup&) = delete;
 };
+
+// The GL driver is unloaded at exit, before the leak checker looks; what its globals
+// still pointed to then looks leaked. Pinning the loaded driver keeps those globals in
+// view. Only in builds with the checker.
+void pinDrivers() {
+#if defined(MORSELMAW_LEAK_CHECKER)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium"))) {
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 }  // namespace
 
@@ -139,6 +160,7 @@ bool Desktop::makeContext() {
         return false;
     }
     if (mOptions.vsync) SDL_GL_SetSwapInterval(1);
+    pinDrivers();
     return true;
 }
 
