@@ -7,6 +7,8 @@
 eng::Ref<ZuJellyLevelVC> ZuJellyLevelVC::create(ZuJellyApp* owner) {
     auto level = eng::make<ZuJellyLevelVC>();
     level->app = owner;
+    // The level covers what the application shows; its layout works from that size.
+    if (owner) level->setContentSize(owner->contentSize());
     if (!level->init()) return nullptr;
     return level;
 }
@@ -16,8 +18,9 @@ ZuJellyLevelVC::ZuJellyLevelVC() = default;
 ZuJellyLevelVC::~ZuJellyLevelVC() {
     // A level may go down with the application's own tree; the application is then no
     // longer the one running (gZuApp is cleared first) and must not be touched.
+    if (!app || gZuApp != app) return;
     ZuJellyApp* owner = jellyApp();
-    if (owner && gZuApp == owner && owner->levelVC == this) owner->levelVC = nullptr;
+    if (owner->levelVC == this) owner->levelVC = nullptr;
 }
 
 bool ZuJellyLevelVC::init() {
@@ -68,4 +71,5 @@ void ZuJellyLevelVC::levelViewUnload() {
     cells.clear();
     columns = rows = 0;
     running = false;
+    unloadSpriteSheet("world_" + std::to_string(graphicsWorld) + "_");
 }

@@ -6,13 +6,13 @@
 #include <climits>
 
 #include "engine/ClipNode.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrames.h"
 #include "game/ZuJellyLevelVC.h"
 #include "ui/ZuApp.h"
+#include "ui/ZuNode.h"
 #include "utils/ZuFile.h"
 #include "utils/ZuRand.h"
 #include "utils/ZuString.h"
@@ -56,23 +56,6 @@ std::vector<int32_t> toInt32(const std::vector<long>& values) {
     std::vector<int32_t> out;
     out.reserve(values.size());
     for (long v : values) out.push_back(clampToInt32(v));
-    return out;
-}
-
-// The sheets of a name: name + i + suffix + ".plist" for i = 0, 1, ... up to the first one
-// missing; the writable directory is used for all of them when it alone holds the first.
-std::vector<std::string> spriteSheetFiles(const std::string& name) {
-    std::vector<std::string> out;
-    const auto& files = eng::Files::get();
-    const std::string first = name + "0" + gZuAssetFileSuffix + ".plist";
-    const bool writable = !files.existsInBundle(first) && !files.writableDir().empty() &&
-                          ZuFileExists(files.writableDir() + first);
-    for (int i = 0;; ++i) {
-        const std::string file = name + std::to_string(i) + gZuAssetFileSuffix + ".plist";
-        const std::string path = writable ? files.writableDir() + file : file;
-        if (writable ? !ZuFileExists(path) : !files.existsInBundle(file)) break;
-        out.push_back(path);
-    }
     return out;
 }
 
@@ -171,12 +154,15 @@ long ZuJellyLevelVC::levelViewLoad0() {
 }
 
 long ZuJellyLevelVC::levelViewLoad1() {
-    std::vector<std::string> sheets = spriteSheetFiles(worldSheetPrefix(graphicsWorld));
+    std::vector<std::string> sheets = getSpriteSheetFiles(worldSheetPrefix(graphicsWorld));
     if (sheets.empty() && graphicsWorld != 1) {
         graphicsWorld = 1;
-        sheets = spriteSheetFiles(worldSheetPrefix(graphicsWorld));
+        sheets = getSpriteSheetFiles(worldSheetPrefix(graphicsWorld));
     }
-    for (const auto& sheet : sheets) eng::SpriteFrames::get().addSheet(sheet);
+    loadSpriteSheet(sheets);
+    // Frame lists looked up before the sheets came are stale now.
+    mAnimationFiles.clear();
+    mFrameExists.clear();
     pieces.clear();
     for (int k = 1; k <= 6; ++k) pieces.emplace_back("Piece" + std::to_string(k), graphicsWorld);
     return 0;
@@ -322,14 +308,13 @@ void ZuJellyLevelVC::readTips(const ZuXmlNode& tipsNode) {
 }
 
 long ZuJellyLevelVC::levelViewLoad3() {
-    const float areaHeight = contentSize().height * kBoardAreaHeight;
-    computeBoardGeometry(static_cast<int>(areaHeight));
+    createBoardNodes();
+    computeBoardGeometry(static_cast<int>(mBoardArea->contentSize().height));
     selectedCell = hintCellA = hintCellB = nullptr;
     hintShown = hintTimerActive = false;
     activeBoosterIndex = -1;
     activeBooster = nullptr;
     boosterDragImage = nullptr;
-    createBoardNodes();
     placeStartBonuses();
     createTiles();
     cellsHide(false);
@@ -374,29 +359,45 @@ void ZuJellyLevelVC::computeBoardGeometry(int areaHeight) {
 }
 
 void ZuJellyLevelVC::createBoardNodes() {
-    const eng::Size size = contentSize();
-    auto area = eng::Node::create();
-    area->setContentSize({size.width, size.height * kBoardAreaHeight});
-    area->setPosition(0, size.height * kBoardAreaBottom);
-    addChild(area, -1);
-    mBoardArea = area.get();
+    // The board area only gives the board its place; its picture is not shown.
+    mBoardArea =
+        createGhostImage(this, {0, kBoardAreaBottom}, {1, kBoardAreaHeight}, {1, 1}, kTileImage);
+    if (!mBoardArea) {
+        const eng::Size size = contentSize();
+        auto area = eng::Node::create();
+        area->setContentSize({size.width, size.height * kBoardAreaHeight});
+        area->setPosition(0, size.height * kBoardAreaBottom);
+        addChild(area, -1);
+        mBoardArea = area.get();
+    }
+    nodeSetZOrder(mBoardArea, -1);
 
     auto background = eng::Node::create();
-    background->setContentSize(area->contentSize());
-    area->addChild(background);
+    background->setContentSize(mBoardArea->contentSize());
+    mBoardArea->addChild(background);
     mLevelBackground = background.get();
+    ZuNodeSetName(mLevelBackground, "levelBackground");
 
     auto holder = eng::Node::create();
     holder->setVisible(false);
     addChild(holder);
     mLevelClippingZones = holder.get();
+    ZuNodeSetName(mLevelClippingZones, "levelClippingZones");
     auto zone = eng::Node::create();
     holder->addChild(zone);
     mLevelClippingZone = zone.get();
+    ZuNodeSetName(mLevelClippingZone, "levelClippingZone");
 
     auto clipper = eng::ClipNode::create(zone);
     addChild(clipper);
     mLevelClipper = clipper.get();
+    ZuNodeSetName(mLevelClipper, "levelClipper");
+}
+
+eng::Vec2 ZuJellyLevelVC::boardAreaCentre() const {
+    if (!mBoardArea) return {contentSize().width / 2, contentSize().height / 2};
+    const eng::Size area = mBoardArea->contentSize();
+    return convertToNodeSpace(mBoardArea->convertToWorldSpace({area.width / 2, area.height / 2}));
 }
 
 void ZuJellyLevelVC::placeStartBonuses() {
@@ -459,10 +460,7 @@ eng::Node* ZuJellyLevelVC::levelCreateCell(eng::Node* parent, double column, dou
     auto menu = eng::Menu::create(item);
     menu->setTouchEnabled(false);
     // The tiles' menus sit on the centre of the board area, where the zone is centred.
-    if (mBoardArea) {
-        const eng::Size area = mBoardArea->contentSize();
-        menu->setPosition(mBoardArea->position() + eng::Vec2{area.width / 2, area.height / 2});
-    }
+    menu->setPosition(boardAreaCentre());
     parent->addChild(menu, 1);
     return item.get();
 }

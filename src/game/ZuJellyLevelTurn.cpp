@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "engine/Actions.h"
-#include "engine/Ease.h"
 #include "game/ZuJellyLevelVC.h"
 #include "ui/ZuApp.h"
 #include "utils/ZuString.h"
@@ -15,9 +14,6 @@
 
 namespace {
 
-// Tags of the toolkit's pending position and opacity animations.
-constexpr int kTagPosition = 10001;
-constexpr int kTagOpacity = 10002;
 // A timed level warns over its last seconds.
 constexpr long kWarningSeconds = 10;
 constexpr int kTimedGameMode = 3;
@@ -40,12 +36,6 @@ public:
 private:
     eng::Ref<ZuApp> mApp;
 };
-
-eng::Ref<eng::TimedAction> easedMove(float seconds, eng::Vec2 to, int easing) {
-    const eng::EaseKind kind =
-        easing == ZuJellyLevelVC::kEasingIn ? eng::EaseKind::In : eng::EaseKind::InOut;
-    return eng::act::eased(eng::act::moveTo(seconds, to), kind, 3.0f);
-}
 
 }  // namespace
 
@@ -95,7 +85,7 @@ void ZuJellyLevelVC::runStep(ZuServiceIdJelly step) {
 // ---- the frame clock ----
 
 void ZuJellyLevelVC::update(float dt) {
-    (void)dt;
+    ZuLevelVC::update(dt);
     updateTime(0);
 }
 
@@ -177,27 +167,17 @@ void ZuJellyLevelVC::deactivateHint() {
 }
 
 void ZuJellyLevelVC::cellsHide(bool fade) {
-    forEachBoardView([fade](eng::Node* view) {
-        eng::finishChainByTag(view, kTagOpacity);
-        if (!fade) {
-            view->setVisible(false);
-            return;
+    forEachBoardView([this, fade](eng::Node* view) {
+        if (fade) {
+            nodeFadeOut(view);
+        } else {
+            nodeHide(view);
         }
-        auto out = eng::act::fadeTo(static_cast<float>(kFadeOutDuration), 0);
-        out->setTag(kTagOpacity);
-        view->runAction(out);
     });
 }
 
 void ZuJellyLevelVC::cellsShow() {
-    forEachBoardView([](eng::Node* view) {
-        eng::finishChainByTag(view, kTagOpacity);
-        view->setVisible(true);
-        view->setOpacity(0);
-        auto in = eng::act::fadeTo(static_cast<float>(kFadeInDuration), 255);
-        in->setTag(kTagOpacity);
-        view->runAction(in);
-    });
+    forEachBoardView([this](eng::Node* view) { nodeFadeIn(view, 1); });
 }
 
 void ZuJellyLevelVC::forEachBoardView(const std::function<void(eng::Node*)>& fn) {
@@ -215,18 +195,14 @@ void ZuJellyLevelVC::cellAnimateIdPosition(ZuJellyCell* cell, eng::Vec2 from, en
                                            double duration, std::function<void()> endAction,
                                            int easing) {
     if (!cell || !cell->viewId) return;
-    eng::Ref<eng::Node> view = cell->viewId;
-    // A move still under way lands first, so its lock count goes back before the new one.
-    eng::finishChainByTag(view.get(), kTagPosition);
-    if (view->refCount() == 1) return;
+    // The lock goes back when the piece arrives; if the move never runs (the view went
+    // while an earlier move was landing) the callback dies with it and so does the count.
     auto lock = std::make_shared<MotionLock>(app);
     mMotionEnd = std::max(mMotionEnd, ZuTimeGetSeconds() + duration);
-    view->setPosition(from);
-    auto move = eng::act::chain({easedMove(static_cast<float>(duration), to, easing),
-                                 eng::act::call([lock, endAction = std::move(endAction)] {
-                                     lock->release();
-                                     if (endAction) endAction();
-                                 })});
-    move->setTag(kTagPosition);
-    view->runAction(move);
+    auto arrived = eng::act::call([lock, endAction = std::move(endAction)] {
+        lock->release();
+        if (endAction) endAction();
+    });
+    animatePosition(cell->viewId, from, to, static_cast<float>(duration), arrived, 0,
+                    easing == kEasingIn ? ZuEasingIn : ZuEasingInOut);
 }

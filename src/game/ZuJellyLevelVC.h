@@ -83,8 +83,6 @@ public:
     static constexpr double kOneShotDelay = 0.3;
     static constexpr double kHintDelay = 3.0;
     static constexpr double kLongGap = 1.0;  // a frame gap this long is not play time
-    static constexpr double kFadeOutDuration = 0.3;
-    static constexpr double kFadeInDuration = 0.35;
     // The redraw of a new piece that would complete a line gives up after this many draws
     // (a "patterns" list whose every id completes a line cannot be satisfied).
     static constexpr int kAvoidMatchesMaxDraws = 64;
@@ -321,6 +319,8 @@ private:
     void createBoardNodes();
     void placeStartBonuses();
     void createTiles();
+    // The board area's centre in the controller's space: where the tiles' menus sit.
+    eng::Vec2 boardAreaCentre() const;
     // Refill helpers.
     int32_t drawFromPatterns();
     int32_t drawAvoidingNeighbours(const ZuJellyCell* cell);

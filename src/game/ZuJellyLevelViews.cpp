@@ -48,22 +48,7 @@ bool ZuJellyLevelVC::frameExists(const std::string& name) {
 const std::vector<std::string>& ZuJellyLevelVC::getAnimationFiles(const std::string& name) {
     auto known = mAnimationFiles.find(name);
     if (known != mAnimationFiles.end()) return known->second;
-    std::vector<std::string> files;
-    const auto& store = eng::SpriteFrames::get();
-    auto frameName = [&name](const std::string& prefix, int i) {
-        return prefix + name + "_" + std::to_string(i) + ".png";
-    };
-    const std::string prefix = store.contains(frameName("ss_", 0)) ? "ss_" : "";
-    if (store.contains(frameName(prefix, 0))) {
-        for (int i = 0; store.contains(frameName(prefix, i)); ++i)
-            files.push_back(frameName(prefix, i));
-    } else {
-        const std::string filePrefix = ZuFileExists(frameName("ss_", 0)) ? "ss_" : "";
-        for (int i = 0; ZuFileExists(frameName(filePrefix, i)); ++i) {
-            files.push_back(frameName(filePrefix, i));
-        }
-    }
-    return mAnimationFiles.emplace(name, std::move(files)).first->second;
+    return mAnimationFiles.emplace(name, ZuLevelVC::getAnimationFiles(name)).first->second;
 }
 
 void ZuJellyLevelVC::playSound(const std::string& file) {

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 
 bool ZuLevelVC::init() {
+    if (!ZuVC::init()) return false;
     if (!app) {
         eng::log("level controller without an application");
         return false;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Node.h"
+#include "ui/ZuVC.h"
 
 class ZuApp;
 class ZuScrollView;
@@ -27,17 +27,14 @@ struct ZuLevelSetup {
     long world = 1;  // the world being played; its graphics world may differ
 };
 
-// The level controller is a plain node until the view toolkit's controller base takes its
-// place; its layout and orientation hooks then come with it.
-using ZuLevelViewBase = eng::Node;
-
-class ZuLevelVC : public ZuLevelViewBase {
+class ZuLevelVC : public ZuVC {
 public:
     ZuLevelVC() = default;
     ~ZuLevelVC() override = default;
 
-    // Runs once the controller has its application; false when it cannot start.
-    virtual bool init();
+    // Runs once the controller has its application and its size; false when it cannot
+    // start.
+    bool init() override;
 
     // ---- hooks, in the order the game overrides them ----
     virtual void scrollViewDidScroll(ZuScrollView* view) { (void)view; }

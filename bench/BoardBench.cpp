@@ -1,0 +1,84 @@
+// The board's costs: one match resolution of a full 9 x 9 board, and whole moves played
+// through the simulator (touches, swap, resolution, refill, cascades, move count) with the
+// virtual clock jumping over animation time. The second is reported as settled moves per
+// second ("items_per_second").
+#if __has_include("SimSession.h")
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "SimSession.h"
+#include "game/ZuJellyLevelVC.h"
+
+namespace {
+
+const std::string kBoard = std::string(MORSELMAW_LEVEL_FIXTURES) + "/board_9x9.xml";
+
+// The first swap, row-major, that the level would keep.
+bool findMove(ZuJellyLevelVC& level, sim::Move& out) {
+    for (int r = 0; r < level.rows; ++r) {
+        for (int c = 0; c < level.columns; ++c) {
+            ZuJellyCell* a = level.getCell(c, r);
+            for (ZuJellyCell* b : {level.getCell(c + 1, r), level.getCell(c, r + 1)}) {
+                if (!level.cellSwapMatchTest(a, b)) continue;
+                out = {c, r, b->column(), b->row()};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool startLevel(sim::Session& session, long moves, long seed) {
+    sim::LevelConfig config;
+    config.seeded = true;
+    config.seed = seed;
+    std::string error;
+    if (!session.loadFile(kBoard, config, error)) return false;
+    session.level().movesLeft = static_cast<int32_t>(moves);
+    return true;
+}
+
+void BM_ResolveFullBoard(benchmark::State& state) {
+    sim::Session session;
+    if (!startLevel(session, 1000, 11)) {
+        state.SkipWithError("level did not load");
+        return;
+    }
+    ZuJellyLevelVC& level = session.level();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(level.resolve(true));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ResolveFullBoard);
+
+void BM_SettledMoves(benchmark::State& state) {
+    sim::Session session;
+    if (!startLevel(session, 1 << 30, 12)) {
+        state.SkipWithError("level did not load");
+        return;
+    }
+    long played = 0;
+    for (auto _ : state) {
+        sim::Move move;
+        if (!findMove(session.level(), move)) {
+            state.SkipWithError("no move left on the board");
+            return;
+        }
+        bool accepted = false;
+        std::string error;
+        if (!session.play(move, accepted, error) || !accepted) {
+            state.SkipWithError(error.empty() ? "a found move was refused" : error.c_str());
+            return;
+        }
+        ++played;
+    }
+    state.SetItemsProcessed(played);
+    state.counters["frames_per_move"] =
+        benchmark::Counter(static_cast<double>(session.frameCount()) / static_cast<double>(played));
+}
+BENCHMARK(BM_SettledMoves)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+#endif
