@@ -14,6 +14,12 @@ void ZuNodeResumeAnimations(eng::Node* node, int tag) {
 
 bool ZuNodeResumeAllAnimations(eng::Node* node) {
     if (!node) return false;
+    // Nobody owns it yet: there is no reference a callback could take away.
+    if (node->refCount() <= 0) {
+        ZuNodeResumeAnimations(node, kZuNodeTagOpacity);
+        ZuNodeResumeAnimations(node, kZuNodeTagPosition);
+        return false;
+    }
     eng::Ref<eng::Node> keep(node);
     const int before = node->refCount();
     ZuNodeResumeAnimations(node, kZuNodeTagOpacity);

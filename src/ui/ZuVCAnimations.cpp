@@ -34,6 +34,10 @@ uint8_t opacityByte(float alpha) {
 }
 
 bool releasedByCompleting(eng::Node* node, int tag) {
+    if (node->refCount() <= 0) {  // nobody owns it: nothing a callback could release
+        ZuNodeResumeAnimations(node, tag);
+        return false;
+    }
     eng::Ref<eng::Node> keep(node);
     const int before = node->refCount();
     ZuNodeResumeAnimations(node, tag);
@@ -65,9 +69,10 @@ void fadeTree(eng::Node* node, float from, float to, float duration,
               const eng::Ref<eng::Action>& callback, float delay) {
     if (!node) return;
     if (to > 0) node->setVisible(true);
-    const eng::Ref<eng::Node> keep(node);
+    const bool owned = node->refCount() > 0;
+    const eng::Ref<eng::Node> keep(owned ? node : nullptr);
     setAlphaTree(node, from);
-    if (node->refCount() == 1) return;  // completing its old fade took it away
+    if (owned && node->refCount() == 1) return;  // completing its old fade took it away
     std::vector<eng::Ref<eng::Action>> parts;
     if (hasOpacity(node)) {
         addDelay(parts, delay);

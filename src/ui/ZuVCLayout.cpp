@@ -55,7 +55,7 @@ void ZuVC::nodeApplyLayout(eng::Node* node, bool recursive, bool passDown) {
         return;
     }
     // Hooks may replace or destroy nodes; this one stays valid to the end of its pass.
-    const eng::Ref<eng::Node> keep(node);
+    const eng::Ref<eng::Node> keep(node->refCount() > 0 ? node : nullptr);
     if (eng::MenuItem* item = ZuNodeAsMenuItem(node)) swapImageVariant(item);
     if (ZuNodeHasUserData(node)) {
         ZuNodeUserData data = ZuNodeGetUserData(node);
