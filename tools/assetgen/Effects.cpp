@@ -11,6 +11,11 @@ constexpr double kPi = 3.14159265358979323846;
 double easeOut(double t) {
     return 1 - (1 - t) * (1 - t);
 }
+// Moving parts fade but never vanish before the last frame: the board appends its own
+// blank frame, so a fully clear frame would only waste a region of the sheet.
+double fadeOut(double t) {
+    return std::clamp(1.25 - 1.1 * t, 0.15, 1.0);
+}
 }  // namespace
 
 ZuColor ZuRainbow(double u, double alpha) {
@@ -20,7 +25,7 @@ ZuColor ZuRainbow(double u, double alpha) {
 void ZuDebris(cairo_t* cr, double cx, double cy, double t, int count, double chunk, double reach,
               const ZuColor& color, uint64_t seed) {
     ZuRandom rnd(seed);
-    const double fade = std::clamp(1.3 - t * 1.3, 0.0, 1.0);
+    const double fade = fadeOut(t);
     for (int i = 0; i < count; ++i) {
         const double angle = (i + rnd.range(-0.35, 0.35)) * 2 * kPi / count;
         const double speed = rnd.range(0.65, 1.0);
@@ -31,7 +36,11 @@ void ZuDebris(cairo_t* cr, double cx, double cy, double t, int count, double chu
         const double s = chunk * rnd.range(0.7, 1.2) * (1 - 0.6 * t);
         const double spin = rnd.range(-3, 3) * t * 2;
         const int sides = 3 + rnd.below(3);
+        const double turn = rnd.range(0, 60);
         ZuSaved keep(cr);
+        // A group as small as the chunk: groups take the size of the clip.
+        cairo_rectangle(cr, x - s * 2, y - s * 2, s * 4, s * 4);
+        cairo_clip(cr);
         cairo_push_group(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, spin);
@@ -41,8 +50,7 @@ void ZuDebris(cairo_t* cr, double cx, double cy, double t, int count, double chu
         st.gloss = 0.4;
         st.shade = 0.2;
         ZuToon(
-            cr, [&](cairo_t* c) { ZuPathRegular(c, 0, 0, s, sides, rnd.range(0, 60), s * 0.35); },
-            st);
+            cr, [&](cairo_t* c) { ZuPathRegular(c, 0, 0, s, sides, turn, s * 0.35); }, st);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, fade);
     }
@@ -51,7 +59,7 @@ void ZuDebris(cairo_t* cr, double cx, double cy, double t, int count, double chu
 void ZuShockRing(cairo_t* cr, double cx, double cy, double t, double reach, double width,
                  const ZuColor& color) {
     const double r = reach * (0.25 + 0.75 * easeOut(t));
-    const double alpha = color.a * std::clamp(1.1 - t, 0.0, 1.0);
+    const double alpha = color.a * fadeOut(t);
     ZuRing(cr, cx, cy, r, width * (1 - 0.8 * t), ZuWithAlpha(color, alpha));
 }
 
@@ -65,7 +73,7 @@ void ZuSparks(cairo_t* cr, double cx, double cy, double t, int count, double siz
         const double twinkle = 0.6 + 0.4 * std::sin(t * 9 + i);
         const double s = size * rnd.range(0.6, 1.1) * (1 - 0.7 * t) * twinkle;
         const ZuColor c = rainbow ? ZuRainbow(i / double(count) + t * 0.3, color.a) : color;
-        const double a = std::clamp(1.2 - t * 1.2, 0.0, 1.0);
+        const double a = fadeOut(t);
         ZuSparkle(cr, cx + std::cos(angle) * d, cy + std::sin(angle) * d, s,
                   ZuWithAlpha(c, c.a * a));
     }
@@ -79,7 +87,7 @@ void ZuPuffs(cairo_t* cr, double cx, double cy, double t, int count, double size
         const double d = reach * rnd.range(0.4, 1.0) * easeOut(t);
         const double x = cx + std::cos(angle) * d, y = cy + std::sin(angle) * d - reach * 0.15 * t;
         const double r = size * rnd.range(0.7, 1.2) * (0.5 + 0.8 * easeOut(t));
-        const double a = std::clamp(1.15 - t * 1.15, 0.0, 1.0);
+        const double a = fadeOut(t);
         cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.3, 0, x, y, r);
         ZuAddStop(p, 0, ZuWithAlpha(inner, inner.a * a));
         ZuAddStop(p, 0.7, ZuWithAlpha(outer, outer.a * a));
@@ -94,7 +102,7 @@ void ZuPuffs(cairo_t* cr, double cx, double cy, double t, int count, double size
 void ZuDroplets(cairo_t* cr, double cx, double cy, double t, int count, double size, double reach,
                 const ZuColor& color, uint64_t seed) {
     ZuRandom rnd(seed);
-    const double a = std::clamp(1.25 - t * 1.25, 0.0, 1.0);
+    const double a = fadeOut(t);
     for (int i = 0; i < count; ++i) {
         const double angle = (i + rnd.range(-0.4, 0.4)) * 2 * kPi / count;
         const double d = reach * rnd.range(0.5, 1.0) * easeOut(t);
@@ -102,6 +110,8 @@ void ZuDroplets(cairo_t* cr, double cx, double cy, double t, int count, double s
                      y = cy + std::sin(angle) * d + reach * 0.3 * t * t;
         const double r = size * rnd.range(0.6, 1.1) * (1 - 0.5 * t);
         ZuSaved keep(cr);
+        cairo_rectangle(cr, x - r * 2, y - r * 2, r * 4, r * 4);
+        cairo_clip(cr);
         cairo_push_group(cr);
         ZuToonStyle st;
         st.base = ZuWithAlpha(color, 1);
@@ -133,7 +143,7 @@ void ZuRays(cairo_t* cr, double cx, double cy, double t, int count, double reach
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, spin * t * kPi / 180.0);
     const double len = reach * (0.35 + 0.65 * easeOut(t));
-    const double a = color.a * std::clamp(1.15 - t * 1.15, 0.0, 1.0);
+    const double a = color.a * fadeOut(t);
     for (int i = 0; i < count; ++i) {
         ZuSaved ray(cr);
         cairo_rotate(cr, 2 * kPi * i / count);

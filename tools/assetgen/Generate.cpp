@@ -58,26 +58,8 @@ void removeStale(const std::string& dir, const std::vector<ZuAssetRecord>& recor
     }
 }
 
-}  // namespace
-
-std::vector<std::string> ZuAssetJobKeys() {
-    std::vector<std::string> keys;
-    for (const ZuJob& job : allJobs()) keys.push_back(job.key);
-    return keys;
-}
-
-ZuAssetGenReport ZuAssetGenerate(const ZuAssetGenOptions& options) {
-    const auto start = std::chrono::steady_clock::now();
-    ZuAssetGenReport report;
-    if (!ZuMakeDirs(options.outDir)) return report;
-    std::vector<ZuJob> jobs;
-    for (ZuJob& job : allJobs()) {
-        if (selected(options, job.key)) jobs.push_back(std::move(job));
-    }
-    std::vector<ZuJobContext> contexts;
-    contexts.reserve(jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i)
-        contexts.push_back(ZuJobContext{ZuSink(options.outDir), options, {}});
+void runJobs(std::vector<ZuJob>& jobs, std::vector<ZuJobContext>& contexts,
+             const ZuAssetGenOptions& options) {
     // Heaviest first so the last job to finish is a short one.
     std::vector<size_t> order(jobs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -105,7 +87,29 @@ ZuAssetGenReport ZuAssetGenerate(const ZuAssetGenOptions& options) {
     for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (std::thread& t : pool) t.join();
+}
 
+}  // namespace
+
+std::vector<std::string> ZuAssetJobKeys() {
+    std::vector<std::string> keys;
+    for (const ZuJob& job : allJobs()) keys.push_back(job.key);
+    return keys;
+}
+
+ZuAssetGenReport ZuAssetGenerate(const ZuAssetGenOptions& options) {
+    const auto start = std::chrono::steady_clock::now();
+    ZuAssetGenReport report;
+    if (!ZuMakeDirs(options.outDir)) return report;
+    std::vector<ZuJob> jobs;
+    for (ZuJob& job : allJobs()) {
+        if (selected(options, job.key)) jobs.push_back(std::move(job));
+    }
+    std::vector<ZuJobContext> contexts;
+    contexts.reserve(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        contexts.push_back(ZuJobContext{ZuSink(options.outDir), options, {}});
+    runJobs(jobs, contexts, options);
     report.ok = true;
     ZuReviewInput review{options.outDir, options.reviewDir, {}, {}};
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -123,8 +127,14 @@ ZuAssetGenReport ZuAssetGenerate(const ZuAssetGenOptions& options) {
     }
     if (!options.reviewDir.empty() && report.ok) {
         review.records = report.records;
-        ZuSink sink(options.reviewDir);
-        report.ok = ZuWriteReview(review, sink) && report.ok;
+        std::vector<ZuJob> reviewJobs = ZuReviewJobs(review);
+        std::vector<ZuJobContext> reviewContexts;
+        reviewContexts.reserve(reviewJobs.size());
+        for (size_t i = 0; i < reviewJobs.size(); ++i) {
+            reviewContexts.push_back(ZuJobContext{ZuSink(options.reviewDir), options, {}});
+        }
+        runJobs(reviewJobs, reviewContexts, options);
+        for (const ZuJobContext& ctx : reviewContexts) report.ok = report.ok && ctx.sink.ok();
     }
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -43,6 +43,7 @@ struct ZuReviewInput {
     // Frame placements of every sheet, by job.
     std::vector<std::pair<std::string, std::vector<ZuPlacedFrame>>> sheets;
 };
-bool ZuWriteReview(const ZuReviewInput& input, ZuSink& sink);
+// The review jobs write into the review folder; they share the (read-only) input.
+std::vector<ZuJob> ZuReviewJobs(const ZuReviewInput& input);
 
 }  // namespace assetgen

@@ -242,7 +242,7 @@ ZuImage strips(Frames& frames, const std::vector<std::string>& names, int cell) 
 
 ZuImage pieceStrips(Frames& frames, int w, int cell) {
     const auto& kinds = ZuPieceAnimationKinds();
-    const int perRow = 28;
+    const int perRow = 34;
     ZuRaster out(perRow * cell, kPieceKinds * 2 * cell);
     checkerboard(out.cr(), out.width(), out.height(), 16);
     for (int k = 0; k < kPieceKinds; ++k) {
@@ -311,35 +311,42 @@ std::vector<std::string> levelAnimations(const Frames& frames, const ZuReviewInp
 
 }  // namespace
 
-bool ZuWriteReview(const ZuReviewInput& in, ZuSink& sink) {
-    Frames hd(in, true);
-    bool ok = true;
+std::vector<ZuJob> ZuReviewJobs(const ZuReviewInput& in) {
+    std::vector<ZuJob> jobs;
     for (int w : ZuGraphicsWorlds()) {
-        if (!hd.has(pieceFrame(w, 0, "Fixe_", 0))) continue;
-        ok = sink.writePng("board_world_" + std::to_string(w) + ".png", board(in, hd, w), "review",
-                           "board of graphics world " + std::to_string(w)) &&
-             ok;
-        ok = sink.writePng("pieces_world_" + std::to_string(w) + ".png", pieceStrips(hd, w, 96),
-                           "review", "every piece frame of graphics world " + std::to_string(w)) &&
-             ok;
+        jobs.push_back(
+            {"review/world_" + std::to_string(w), 2, [&in, w](ZuJobContext& ctx) {
+                 Frames hd(in, true);
+                 if (!hd.has(pieceFrame(w, 0, "Fixe_", 0))) return;
+                 ctx.sink.writePng("board_world_" + std::to_string(w) + ".png", board(in, hd, w),
+                                   "review", "board of graphics world " + std::to_string(w));
+                 ctx.sink.writePng("pieces_world_" + std::to_string(w) + ".png",
+                                   pieceStrips(hd, w, 64), "review",
+                                   "every piece frame of graphics world " + std::to_string(w));
+             }});
     }
     for (const char* job : {"sheets/level_", "sheets/level_ext_"}) {
-        const std::vector<std::string> names = levelAnimations(hd, in, job);
-        if (names.empty()) continue;
-        const std::string file = std::string(job) == "sheets/level_" ? "animations_level.png"
-                                                                     : "animations_obstacles.png";
-        ok = sink.writePng(file, strips(hd, names, 110), "review",
-                           "every frame of the level sheets") &&
-             ok;
+        const std::string key = job;
+        jobs.push_back({"review/" + key.substr(7), 2, [&in, key](ZuJobContext& ctx) {
+                            Frames hd(in, true);
+                            const std::vector<std::string> names = levelAnimations(hd, in, key);
+                            if (names.empty()) return;
+                            const std::string file = key == "sheets/level_"
+                                                         ? "animations_level.png"
+                                                         : "animations_obstacles.png";
+                            ctx.sink.writePng(file, strips(hd, names, 110), "review",
+                                              "every frame of the level sheets");
+                        }});
     }
-    std::string index;
-    const ZuImage contact = contactSheet(in, index);
-    if (!index.empty()) {
-        ok = sink.writePng("contact_sheet.png", contact, "review", "every packaged picture") && ok;
-        ok = sink.writeText("contact_sheet.txt", index, "review", "names on the contact sheet") &&
-             ok;
-    }
-    return ok;
+    jobs.push_back(
+        {"review/contact", 4, [&in](ZuJobContext& ctx) {
+             std::string index;
+             const ZuImage contact = contactSheet(in, index);
+             if (index.empty()) return;
+             ctx.sink.writePng("contact_sheet.png", contact, "review", "every packaged picture");
+             ctx.sink.writeText("contact_sheet.txt", index, "review", "names on the contact sheet");
+         }});
+    return jobs;
 }
 
 }  // namespace assetgen

@@ -91,52 +91,73 @@ void mascotPainter(cairo_t* cr, double w, double h, ZuMascotPose pose, double sc
 }
 
 void logo(cairo_t* cr, double w, double h, const ZuUiPaint& args) {
-    // The title lettering, fat and friendly, on a ribbon with a bitten berry.
+    // The title lettering, fat and friendly, on a ribbon, with two characters peeking over.
     const std::string title = "Morselmaw";
-    const double ribbonY = h * 0.76;
+    const double top = h * 0.44, bottom = h * 0.8, lw = std::max(2.0, h * 0.012);
+    for (int side = -1; side <= 1; side += 2) {
+        // Folded tails behind the ribbon's ends.
+        const double x = side < 0 ? w * 0.14 : w * 0.86;
+        ZuToon(
+            cr,
+            [&](cairo_t* c) {
+                ZuPathRoundPolygon(c,
+                                   {{x, top + h * 0.08},
+                                    {x + side * w * 0.1, top + h * 0.06},
+                                    {x + side * w * 0.06, (top + bottom) / 2 + h * 0.06},
+                                    {x + side * w * 0.1, bottom + h * 0.06},
+                                    {x, bottom}},
+                                   h * 0.01);
+            },
+            ZuToonStyle{ZuRgb(0xc02a72), lw, {}, true, 0.2, 0.2, 0.2});
+    }
     ZuToon(
         cr,
         [&](cairo_t* c) {
             cairo_new_sub_path(c);
-            cairo_move_to(c, w * 0.12, ribbonY - h * 0.08);
-            cairo_curve_to(c, w * 0.35, ribbonY - h * 0.02, w * 0.65, ribbonY - h * 0.02, w * 0.88,
-                           ribbonY - h * 0.08);
-            cairo_line_to(c, w * 0.92, ribbonY + h * 0.1);
-            cairo_curve_to(c, w * 0.65, ribbonY + h * 0.16, w * 0.35, ribbonY + h * 0.16, w * 0.08,
-                           ribbonY + h * 0.1);
+            cairo_move_to(c, w * 0.11, top);
+            cairo_curve_to(c, w * 0.35, top - h * 0.07, w * 0.65, top - h * 0.07, w * 0.89, top);
+            cairo_line_to(c, w * 0.89, bottom);
+            cairo_curve_to(c, w * 0.65, bottom - h * 0.07, w * 0.35, bottom - h * 0.07, w * 0.11,
+                           bottom);
             cairo_close_path(c);
         },
-        ZuToonStyle{ZuRgb(0xf9489a), std::max(2.0, h * 0.012), {}, true, 0.45, 0.3, 0.35});
-    ZuGlyphFace face(*args.font, h * 0.42);
-    if (face.ok()) {
-        const double tw = face.textWidth(title);
-        double size = h * 0.42;
-        if (tw > w * 0.86) size *= w * 0.86 / tw;
+        ZuToonStyle{ZuRgb(0xf9489a), lw, {}, true, 0.45, 0.3, 0.35});
+    // Characters peeking over the ribbon.
+    ZuPiecePose lean;
+    lean.rotDeg = -12;
+    ZuDrawPiece(cr, 0, 1, w * 0.2, h * 0.27, h * 0.36, lean);
+    lean.rotDeg = 14;
+    ZuDrawPiece(cr, 2, 1, w * 0.8, h * 0.25, h * 0.34, lean);
+    ZuDrawPiece(cr, 5, 1, w * 0.5, h * 0.2, h * 0.3);
+    ZuGlyphFace probe(*args.font, h * 0.36);
+    if (probe.ok()) {
+        double size = h * 0.36;
+        const double tw = probe.textWidth(title);
+        if (tw > w * 0.74) size *= w * 0.74 / tw;
         ZuGlyphFace fitted(*args.font, size);
-        const double x = (w - fitted.textWidth(title)) / 2, base = h * 0.62;
+        const double x = (w - fitted.textWidth(title) * 0.97) / 2,
+                     base = (top + bottom) / 2 + size * 0.36;
         ZuSaved keep(cr);
         // Letters bob a little, as if each were a piece of the board.
         auto letters = [&](cairo_t* c) {
             cairo_new_path(c);
             double pen = x;
-            const char* s = title.c_str();
-            for (int i = 0; s[i]; ++i) {
-                const double bob = std::sin(i * 1.3) * size * 0.04;
-                fitted.appendPath(c, static_cast<unsigned char>(s[i]), pen, base + bob);
-                pen += fitted.metrics(static_cast<unsigned char>(s[i])).advance * 0.97;
-                if (s[i + 1])
-                    pen += fitted.kerning(static_cast<unsigned char>(s[i]),
-                                          static_cast<unsigned char>(s[i + 1]));
+            const char* t = title.c_str();
+            for (int i = 0; t[i]; ++i) {
+                const unsigned cp = static_cast<unsigned char>(t[i]);
+                fitted.appendPath(c, cp, pen, base + std::sin(i * 1.3) * size * 0.05);
+                pen += fitted.metrics(cp).advance * 0.97;
+                if (t[i + 1]) pen += fitted.kerning(cp, static_cast<unsigned char>(t[i + 1]));
             }
         };
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        ZuShadow(cr, letters, 0, size * 0.06, size * 0.04, 0.4);
+        ZuShadow(cr, letters, 0, size * 0.07, size * 0.04, 0.45);
         letters(cr);
-        cairo_set_line_width(cr, size * 0.16);
+        cairo_set_line_width(cr, size * 0.2);
         ZuSetColor(cr, ZuRgb(0x5a1e4a));
         cairo_stroke(cr);
         letters(cr);
-        cairo_set_line_width(cr, size * 0.08);
+        cairo_set_line_width(cr, size * 0.09);
         cairo_set_source_rgba(cr, 1, 1, 1, 1);
         cairo_stroke(cr);
         letters(cr);
@@ -149,14 +170,12 @@ void logo(cairo_t* cr, double w, double h, const ZuUiPaint& args) {
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(fill);
         cairo_clip(cr);
-        cairo_rectangle(cr, 0, base - size * 0.72, w, size * 0.3);
+        cairo_rectangle(cr, 0, base - size * 0.78, w, size * 0.3);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
         cairo_fill(cr);
     }
-    // The berry with a bite taken out of it sits on the first letter.
-    ZuDrawPiece(cr, 0, 1, w * 0.1, h * 0.26, h * 0.3);
-    ZuSparkle(cr, w * 0.9, h * 0.18, h * 0.06, ZuColor{1, 1, 1, 1});
-    ZuSparkle(cr, w * 0.82, h * 0.08, h * 0.035, ZuColor{1, 1, 1, 1});
+    ZuSparkle(cr, w * 0.94, h * 0.16, h * 0.06, ZuColor{1, 1, 1, 1});
+    ZuSparkle(cr, w * 0.06, h * 0.12, h * 0.04, ZuColor{1, 1, 1, 1});
 }
 
 void studioBadge(cairo_t* cr, double w, double h, const ZuUiPaint&) {
@@ -718,7 +737,7 @@ void ZuAddWorldImages(std::vector<ZuUiImage>& out) {
             "level screen background of world " + std::to_string(w), 768, 1136);
         std::snprintf(name, sizeof name, "planetes_map_%02d.png", w);
         add(
-            out, group, name, 1280, 640,
+            out, group, name, 1024, 512,
             [w](cairo_t* cr, double pw, double ph, const ZuUiPaint&) {
                 ZuRandom rnd(9500 + w);
                 for (int i = 0; i < 24; ++i) {
@@ -728,7 +747,7 @@ void ZuAddWorldImages(std::vector<ZuUiImage>& out) {
                 }
                 ZuPlanet(cr, pw / 2, ph * 0.5, std::min(pw, ph) * 0.3, w);
             },
-            "world map planet of world " + std::to_string(w), 860, 960);
+            "world map planet of world " + std::to_string(w), 720, 810);
         if (ZuMirrorWorld(w) == w) {
             std::snprintf(name, sizeof name, "world_%d_spinner.png", w);
             add(out, group, name, 256, 256, spinner,
