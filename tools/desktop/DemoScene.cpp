@@ -125,7 +125,7 @@ void addBoard(eng::Scene& scene, const Ref<eng::Texture>& atlas, eng::Size view)
 
 // A spinning star through a round window, and a hole in a dark veil.
 void addClips(eng::Scene& scene, eng::Size view) {
-    const float r = view.width * 0.12f;
+    const float r = std::min(view.width, view.height) * 0.12f;
     Ref<eng::ShapeNode> window = eng::ShapeNode::create();
     window->drawDot({0, 0}, r, {255, 255, 255, 255});
     Ref<eng::ClipNode> clip = eng::ClipNode::create(window);
