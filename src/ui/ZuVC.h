@@ -29,7 +29,7 @@ class Sprite;
 }  // namespace eng
 class ZuScrollView;
 
-// ---- device orientation (the host reports turns, Part of the platform bridge) ----
+// ---- device orientation, as the host reports it through the platform bridge ----
 // Sets is-portrait to (text == "portrait") and marks the orientation as known.
 void ZuUtilsSetDeviceOrientation(const std::string& text);
 bool ZuUtilsDeviceOrientationIsPortrait();
