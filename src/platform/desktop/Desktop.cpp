@@ -26,18 +26,6 @@
 #include "engine/TextureStore.h"
 #include "platform/desktop/OpenAlDevice.h"
 
-// Under the leak checker (sanitized builds): the session bus, the GL drivers and SDL
-// keep allocations for the life of the process by design, even past SDL_Quit.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n"
-           "leak:libGLX_mesa.so\n"
-           "leak:libEGL_mesa.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libSDL2\n";
-}
-
 namespace eng::desktop {
 namespace {
 
