@@ -7,6 +7,7 @@
 //
 // The screenshot mode runs N frames of fixed 1/60 s steps (so the picture is the same on
 // every run), saves the last one and exits; without a display it starts its own Xvfb.
+// --stats prints a line of figures every second (with --frames, it stops after them).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ struct Options {
     eng::desktop::DesktopOptions window;
     std::string screenshot;
     int frames = 1;
+    bool framesGiven = false;  // --stats then stops after that many frames
     bool stats = false;
     int sprites = 0;
 };
@@ -54,9 +56,11 @@ std::optional<Options> parse(int argc, char** argv) {
             o.screenshot = argv[++i];
         } else if (a == "--frames" && hasValue) {
             o.frames = std::atoi(argv[++i]);
+            o.framesGiven = true;
         } else if (a == "--after" && hasValue) {
             const double seconds = std::atof(argv[++i]);
             o.frames = static_cast<int>(std::lround(seconds * 60.0));
+            o.framesGiven = true;
         } else if (a == "--sprites" && hasValue) {
             o.sprites = std::atoi(argv[++i]);
         } else if (a == "--stats") {
@@ -103,13 +107,14 @@ int takeScreenshot(eng::desktop::Desktop& desktop, const Options& o) {
 }
 
 // Real-time frames with a line of figures every second.
-void runWithStats(eng::desktop::Desktop& desktop) {
+void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
     using Clock = std::chrono::steady_clock;
     eng::Stage& stage = eng::Stage::get();
     auto last = Clock::now(), reportAt = last + std::chrono::seconds(1);
     double frameMs = 0, drawMs = 0, presentMs = 0;
-    int frames = 0;
-    while (desktop.ok() && !stage.ended()) {
+    int frames = 0, total = 0;
+    while (desktop.ok() && !stage.ended() && (frameLimit <= 0 || total < frameLimit)) {
+        ++total;
         desktop.pumpEvents();
         const auto start = Clock::now();
         const double dt = std::chrono::duration<double>(start - last).count();
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
         return result;
     }
     if (o.stats) {
-        runWithStats(desktop);
+        runWithStats(desktop, o.framesGiven ? o.frames : 0);
     } else {
         desktop.run();
     }
