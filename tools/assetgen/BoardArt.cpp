@@ -58,12 +58,8 @@ void bonusSymbol(cairo_t* cr, int id, double r) {
                 }
                 break;
             case 13:
-                for (int k = 0; k < 4; ++k) {
-                    cairo_save(c);
-                    cairo_rotate(c, k * kPi / 4);
-                    doubleArrow(c, r * 1.4, r * 0.12, r * 0.22);
-                    cairo_restore(c);
-                }
+                // A star: the bomb that fires along rows, columns and both diagonals.
+                ZuPathStar(c, 0, r * 0.02, r * 0.68, r * 0.3, 5, 0, 0.35);
                 break;
             default:
                 for (int k = 0; k < 2; ++k) {

@@ -406,7 +406,7 @@ void ZuFace(cairo_t* cr, double cx, double cy, double size, const ZuFaceStyle& s
     if (st.cheeks) {
         ZuPathEllipse(cr, cx - ex * 1.55, cy + size * 0.13, size * 0.1, size * 0.065);
         ZuPathEllipse(cr, cx + ex * 1.55, cy + size * 0.13, size * 0.1, size * 0.065);
-        cairo_set_source_rgba(cr, 1, 0.45, 0.55, 0.42);
+        cairo_set_source_rgba(cr, 1, 0.3, 0.45, 0.5);
         cairo_fill(cr);
     }
     const double my = cy + size * 0.16;

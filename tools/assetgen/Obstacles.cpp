@@ -433,7 +433,13 @@ void ZuAddObstacleFrames(int, int side, std::vector<ZuFrame>& frames) {
                            const double s = std::sin(kPi * i / 5.0);
                            ZuGlow(
                                f.cr(),
-                               [&](cairo_t* c) { ZuPathCircle(c, f.cx, f.cy, f.cell * 0.36); },
+                               [&](cairo_t* c) {
+                                   cairo_save(c);
+                                   cairo_translate(c, f.cx, f.cy);
+                                   cairo_scale(c, 1 + 0.1 * s, 1 + 0.1 * s);
+                                   rockPath(c, f.cell, stage);
+                                   cairo_restore(c);
+                               },
                                ZuColor{1, 0.95, 0.6, 0.4 + 0.4 * s}, f.cell * 0.08 * (1 + s));
                            ZuSaved keep(f.cr());
                            cairo_translate(f.cr(), f.cx, f.cy);

@@ -134,35 +134,35 @@ const ZuPieceTheme& ZuPieceThemeOf(int graphicsWorld) {
             return t;
         }
         case 4: {
-            static const ZuPieceTheme t{6, 1.05, 1.0, E::Round, P::Dots};
+            static const ZuPieceTheme t{3, 1.05, 1.0, E::Round, P::Dots};
             return t;
         }
         case 5: {
-            static const ZuPieceTheme t{-6, 0.95, 1.02, E::Sparkly, P::Icing};
+            static const ZuPieceTheme t{-3, 0.95, 1.02, E::Sparkly, P::Icing};
             return t;
         }
         case 6: {
-            static const ZuPieceTheme t{-8, 0.8, 1.05, E::Sleepy, P::Snowcap};
+            static const ZuPieceTheme t{-4, 0.8, 1.05, E::Sleepy, P::Snowcap};
             return t;
         }
         case 8: {
-            static const ZuPieceTheme t{8, 1.1, 0.96, E::Wide, P::LeafCrown};
+            static const ZuPieceTheme t{4, 1.1, 0.96, E::Wide, P::LeafCrown};
             return t;
         }
         case 10: {
-            static const ZuPieceTheme t{-10, 1.1, 0.95, E::Sparkly, P::NightGlow};
+            static const ZuPieceTheme t{-4, 1.1, 0.95, E::Sparkly, P::NightGlow};
             return t;
         }
         case 12: {
-            static const ZuPieceTheme t{10, 0.95, 0.98, E::Happy, P::Dipped};
+            static const ZuPieceTheme t{4, 0.95, 0.98, E::Happy, P::Dipped};
             return t;
         }
         case 14: {
-            static const ZuPieceTheme t{-14, 1.0, 1.0, E::Wide, P::Antenna};
+            static const ZuPieceTheme t{-5, 1.0, 1.0, E::Wide, P::Antenna};
             return t;
         }
         case 15: {
-            static const ZuPieceTheme t{12, 0.85, 1.05, E::Round, P::Facets};
+            static const ZuPieceTheme t{5, 0.85, 1.05, E::Round, P::Facets};
             return t;
         }
         case 17: {
@@ -170,7 +170,7 @@ const ZuPieceTheme& ZuPieceThemeOf(int graphicsWorld) {
             return t;
         }
         case 21: {
-            static const ZuPieceTheme t{14, 1.15, 1.0, E::Squint, P::Flame};
+            static const ZuPieceTheme t{5, 1.15, 1.0, E::Squint, P::Flame};
             return t;
         }
         default:

@@ -46,6 +46,7 @@ enum class ZuPieceDress {
 };
 
 struct ZuPieceTheme {
+    // Small hue shifts only: the six colours must stay apart in every world.
     double hueShift = 0, satMul = 1, valMul = 1;
     ZuEyes eyes = ZuEyes::Round;
     ZuPieceDress dress = ZuPieceDress::Plain;
