@@ -125,7 +125,7 @@ TEST_F(LevelLoad, ReadsTheLevelAttributesAndLists) {
     EXPECT_FALSE(level().paused);
 }
 
-TEST_F(LevelLoad, EmptyOrMissingPatternsGiveAllSixCharacters) {
+TEST(ZuJellyLevelLoad, EmptyOrMissingPatternsGiveAllSixCharacters) {
     for (const char* symbols : {"<symbols patterns=\"\"/>", "<symbols/>"}) {
         sim::Session fresh;
         std::string error;
@@ -146,7 +146,7 @@ TEST_F(LevelLoad, ALevelWithoutSymbolsStillRefillsFromAllSixCharacters) {
     for (const auto& cell : level().cells) EXPECT_TRUE(cell.isCharacter());
 }
 
-TEST_F(LevelLoad, MapsThatAreNotWholeRowsAreRefusedWithAClearLine) {
+TEST(ZuJellyLevelLoad, MapsThatAreNotWholeRowsAreRefusedWithAClearLine) {
     for (const char* data : {"[1,0,1,0,0]", "[[[1,0,1,0,0],[1,0,2,0,0]],[[1,0,3,0,0]]]"}) {
         sim::Session fresh;
         std::string error;
