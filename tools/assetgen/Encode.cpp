@@ -37,14 +37,18 @@ struct PngWriter {
 // The encoder proper lives apart from anything with a destructor: libpng reports errors
 // by long-jumping back here.
 bool pngEncode(PngWriter& w, const ZuImage& image, std::vector<uint8_t>& out,
-               std::vector<png_bytep>& rows) {
+               std::vector<png_bytep>& rows, bool compact) {
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_set_write_fn(w.png, &out, pngWrite, pngFlush);
     // Paeth rows and run-length deflate: half the time of the adaptive filter with the
     // default strategy, for files about a tenth larger.
-    png_set_compression_level(w.png, 6);
-    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-    png_set_compression_strategy(w.png, Z_RLE);
+    if (compact) {
+        png_set_compression_level(w.png, 9);
+    } else {
+        png_set_compression_level(w.png, 6);
+        png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+        png_set_compression_strategy(w.png, Z_RLE);
+    }
     png_set_IHDR(w.png, w.info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(w.png, w.info);
@@ -88,7 +92,7 @@ bool jpegEncode(jpeg_compress_struct& info, const std::vector<uint8_t>& rgb, int
 
 }  // namespace
 
-bool ZuEncodePng(const ZuImage& image, std::vector<uint8_t>& out) {
+bool ZuEncodePng(const ZuImage& image, std::vector<uint8_t>& out, bool compact) {
     out.clear();
     if (image.empty()) return false;
     PngWriter w;
@@ -100,7 +104,7 @@ bool ZuEncodePng(const ZuImage& image, std::vector<uint8_t>& out) {
     for (int y = 0; y < image.height; ++y) {
         rows[y] = const_cast<png_bytep>(image.pixel(0, y));
     }
-    return pngEncode(w, image, out, rows);
+    return pngEncode(w, image, out, rows, compact);
 }
 
 bool ZuEncodeJpeg(const ZuImage& image, std::vector<uint8_t>& out) {
@@ -162,9 +166,9 @@ bool ZuWriteFile(const std::string& path, const std::string& text) {
     return ZuWriteFile(path, text.data(), text.size());
 }
 
-bool ZuWritePng(const std::string& path, const ZuImage& image) {
+bool ZuWritePng(const std::string& path, const ZuImage& image, bool compact) {
     std::vector<uint8_t> bytes;
-    if (!ZuEncodePng(image, bytes)) {
+    if (!ZuEncodePng(image, bytes, compact)) {
         std::fprintf(stderr, "assetgen: cannot encode %s\n", path.c_str());
         return false;
     }

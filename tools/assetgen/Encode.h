@@ -10,14 +10,15 @@
 
 namespace assetgen {
 
-bool ZuEncodePng(const ZuImage& image, std::vector<uint8_t>& out);
+// `compact`: the slow, small setting (review pictures kept in the repository).
+bool ZuEncodePng(const ZuImage& image, std::vector<uint8_t>& out, bool compact = false);
 // Baseline JPEG of the opaque part (alpha is dropped), quality 90, 4:2:0.
 bool ZuEncodeJpeg(const ZuImage& image, std::vector<uint8_t>& out);
 
 // Writes the whole file, creating missing parent folders; false and a log line on failure.
 bool ZuWriteFile(const std::string& path, const void* data, size_t size);
 bool ZuWriteFile(const std::string& path, const std::string& text);
-bool ZuWritePng(const std::string& path, const ZuImage& image);
+bool ZuWritePng(const std::string& path, const ZuImage& image, bool compact = false);
 bool ZuMakeDirs(const std::string& dir);
 // Reads a PNG written by the generator back (review pictures, tests).
 bool ZuReadPng(const std::string& path, ZuImage& out);

@@ -131,7 +131,7 @@ ZuAssetGenReport ZuAssetGenerate(const ZuAssetGenOptions& options) {
         std::vector<ZuJobContext> reviewContexts;
         reviewContexts.reserve(reviewJobs.size());
         for (size_t i = 0; i < reviewJobs.size(); ++i) {
-            reviewContexts.push_back(ZuJobContext{ZuSink(options.reviewDir), options, {}});
+            reviewContexts.push_back(ZuJobContext{ZuSink(options.reviewDir, true), options, {}});
         }
         runJobs(reviewJobs, reviewContexts, options);
         for (const ZuJobContext& ctx : reviewContexts) report.ok = report.ok && ctx.sink.ok();

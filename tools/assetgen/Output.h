@@ -17,7 +17,9 @@ struct ZuAssetRecord {
 
 class ZuSink {
 public:
-    explicit ZuSink(std::string dir) : mDir(std::move(dir)) {}
+    // `compact` trades time for smaller pictures (review pictures).
+    explicit ZuSink(std::string dir, bool compact = false)
+        : mDir(std::move(dir)), mCompact(compact) {}
 
     const std::string& dir() const { return mDir; }
     std::string path(const std::string& file) const { return mDir + "/" + file; }
@@ -30,6 +32,8 @@ public:
     }
     bool writePng(const std::string& file, const ZuImage& image, const std::string& kind,
                   const std::string& use);
+    bool writeJpeg(const std::string& file, const ZuImage& image, const std::string& kind,
+                   const std::string& use);
     bool writeBytes(const std::string& file, const std::vector<uint8_t>& bytes,
                     const std::string& kind, const std::string& use);
     bool writeText(const std::string& file, const std::string& text, const std::string& kind,
@@ -39,6 +43,7 @@ private:
     std::string mDir;
     std::vector<ZuAssetRecord> mRecords;
     bool mOk = true;
+    bool mCompact = false;
 };
 
 }  // namespace assetgen

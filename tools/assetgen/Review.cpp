@@ -271,7 +271,7 @@ ZuImage contactSheet(const ZuReviewInput& in, std::string& index) {
         files.push_back(r.file);
     }
     std::sort(files.begin(), files.end());
-    const int cell = 128, perRow = 16;
+    const int cell = 96, perRow = 16;
     const int rows = static_cast<int>((files.size() + perRow - 1) / perRow);
     ZuRaster out(perRow * cell, std::max(1, rows) * cell);
     checkerboard(out.cr(), out.width(), out.height(), 16);
@@ -318,11 +318,11 @@ std::vector<ZuJob> ZuReviewJobs(const ZuReviewInput& in) {
             {"review/world_" + std::to_string(w), 2, [&in, w](ZuJobContext& ctx) {
                  Frames hd(in, true);
                  if (!hd.has(pieceFrame(w, 0, "Fixe_", 0))) return;
-                 ctx.sink.writePng("board_world_" + std::to_string(w) + ".png", board(in, hd, w),
-                                   "review", "board of graphics world " + std::to_string(w));
-                 ctx.sink.writePng("pieces_world_" + std::to_string(w) + ".png",
-                                   pieceStrips(hd, w, 64), "review",
-                                   "every piece frame of graphics world " + std::to_string(w));
+                 ctx.sink.writeJpeg("board_world_" + std::to_string(w) + ".jpg", board(in, hd, w),
+                                    "review", "board of graphics world " + std::to_string(w));
+                 ctx.sink.writeJpeg("pieces_world_" + std::to_string(w) + ".jpg",
+                                    pieceStrips(hd, w, 64), "review",
+                                    "every piece frame of graphics world " + std::to_string(w));
              }});
     }
     for (const char* job : {"sheets/level_", "sheets/level_ext_"}) {
@@ -332,10 +332,10 @@ std::vector<ZuJob> ZuReviewJobs(const ZuReviewInput& in) {
                             const std::vector<std::string> names = levelAnimations(hd, in, key);
                             if (names.empty()) return;
                             const std::string file = key == "sheets/level_"
-                                                         ? "animations_level.png"
-                                                         : "animations_obstacles.png";
-                            ctx.sink.writePng(file, strips(hd, names, 110), "review",
-                                              "every frame of the level sheets");
+                                                         ? "animations_level.jpg"
+                                                         : "animations_obstacles.jpg";
+                            ctx.sink.writeJpeg(file, strips(hd, names, 110), "review",
+                                               "every frame of the level sheets");
                         }});
     }
     jobs.push_back(
@@ -343,7 +343,7 @@ std::vector<ZuJob> ZuReviewJobs(const ZuReviewInput& in) {
              std::string index;
              const ZuImage contact = contactSheet(in, index);
              if (index.empty()) return;
-             ctx.sink.writePng("contact_sheet.png", contact, "review", "every packaged picture");
+             ctx.sink.writeJpeg("contact_sheet.jpg", contact, "review", "every packaged picture");
              ctx.sink.writeText("contact_sheet.txt", index, "review", "names on the contact sheet");
          }});
     return jobs;

@@ -334,44 +334,93 @@ void layerHills(cairo_t* cr, double w, double h, double base, double amp, double
     cairo_stroke(cr);
 }
 
+enum class Caps { None, Snow, Lava };
+
+// A row of soft-topped peaks, each lit on its left face, standing on a common foot; caps
+// of snow or glowing lava.
 void layerPeaks(cairo_t* cr, double w, double h, double base, double amp, int count, uint64_t seed,
-                const ZuColor& c, bool snow) {
+                const ZuColor& c, Caps caps) {
     ZuRandom rnd(seed);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 0, h);
-    cairo_line_to(cr, 0, base);
-    std::vector<std::pair<double, double>> tops;
+    auto fill = [&](double top) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, top, 0, h);
+        ZuAddStop(p, 0, ZuLighter(c, 0.1));
+        ZuAddStop(p, 1, ZuDarker(c, 0.3));
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        cairo_set_line_width(cr, std::max(2.0, h * 0.004));
+        ZuSetColor(cr, ZuWithAlpha(ZuDarker(c, 0.4), 0.6));
+        cairo_stroke(cr);
+    };
     for (int i = 0; i < count; ++i) {
-        const double x0 = w * (i + 0.5) / count + rnd.range(-w * 0.03, w * 0.03);
-        const double top = base - amp * rnd.range(0.6, 1.0);
-        cairo_line_to(cr, x0 - w * 0.5 / count, base);
-        cairo_line_to(cr, x0, top);
-        tops.emplace_back(x0, top);
-    }
-    cairo_line_to(cr, w, base);
-    cairo_line_to(cr, w, h);
-    cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, base - amp, 0, h);
-    ZuAddStop(p, 0, ZuLighter(c, 0.1));
-    ZuAddStop(p, 1, ZuDarker(c, 0.3));
-    cairo_set_source(cr, p);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_line_width(cr, std::max(2.0, h * 0.004));
-    ZuSetColor(cr, ZuWithAlpha(ZuDarker(c, 0.4), 0.6));
-    cairo_stroke(cr);
-    if (!snow) return;
-    for (const auto& t : tops) {
-        const double sh = (base - t.second) * 0.28, sw = sh * 0.9;
+        const double x = w * (i + 0.5) / count + rnd.range(-w * 0.04, w * 0.04);
+        const double top = base - amp * rnd.range(0.55, 1.0);
+        const double half = w / count * rnd.range(0.6, 0.85);
+        const std::vector<std::pair<double, double>> tri = {
+            {x - half, base + amp * 0.2}, {x, top}, {x + half, base + amp * 0.2}};
         cairo_new_path(cr);
-        cairo_move_to(cr, t.first, t.second);
-        cairo_line_to(cr, t.first + sw, t.second + sh);
-        cairo_line_to(cr, t.first + sw * 0.3, t.second + sh * 0.8);
-        cairo_line_to(cr, t.first - sw * 0.2, t.second + sh * 1.05);
-        cairo_line_to(cr, t.first - sw, t.second + sh);
+        ZuPathRoundPolygon(cr, tri, amp * 0.1);
+        fill(top);
+        ZuSaved keep(cr);
+        cairo_new_path(cr);
+        ZuPathRoundPolygon(cr, tri, amp * 0.1);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, top - amp);
+        cairo_line_to(cr, x - half * 1.2, base + amp * 0.3);
+        cairo_line_to(cr, x - half * 0.05, base + amp * 0.3);
         cairo_close_path(cr);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        ZuSetColor(cr, ZuWithAlpha(ZuLighter(c, 0.4), 0.22));
+        cairo_fill(cr);
+        if (caps == Caps::None) continue;
+        const double sh = (base - top) * 0.26;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - half, top - sh);
+        cairo_line_to(cr, x + half, top - sh);
+        cairo_line_to(cr, x + half, top + sh);
+        cairo_curve_to(cr, x + half * 0.2, top + sh * 0.8, x + half * 0.1, top + sh * 1.3, x,
+                       top + sh);
+        cairo_curve_to(cr, x - half * 0.1, top + sh * 0.7, x - half * 0.2, top + sh * 1.3, x - half,
+                       top + sh);
+        cairo_close_path(cr);
+        if (caps == Caps::Snow) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.92);
+            cairo_fill(cr);
+        } else {
+            cairo_pattern_t* lava = cairo_pattern_create_linear(0, top, 0, top + sh * 1.2);
+            ZuAddStop(lava, 0, ZuRgb(0xffe27a));
+            ZuAddStop(lava, 1, ZuRgb(0xff5a1f));
+            cairo_set_source(cr, lava);
+            cairo_fill(cr);
+            cairo_pattern_destroy(lava);
+        }
+    }
+    if (caps == Caps::Lava) {
+        ZuRandom glow(seed + 5);
+        for (int i = 0; i < count; ++i)
+            ZuFlash(cr, w * (i + 0.5) / count, base - amp * 0.8, amp * 0.3, 0.25);
+    }
+    cairo_new_path(cr);
+    cairo_rectangle(cr, -4, base + amp * 0.12, w + 8, h);
+    fill(base);
+}
+
+// Little flowers along the bottom of a meadow.
+void flowers(cairo_t* cr, double w, double h, const ZuWorldTheme& t, uint64_t seed) {
+    ZuRandom rnd(seed);
+    const double m = std::min(w, h);
+    for (int i = 0; i < 18; ++i) {
+        const double x = rnd.range(0, w), y = h * rnd.range(0.88, 0.98),
+                     r = m * rnd.range(0.008, 0.014);
+        const ZuColor petal = ZuHueShift(t.accent, rnd.range(-60, 60), 0.8);
+        for (int k = 0; k < 5; ++k) {
+            const double a = k * 2 * kPi / 5;
+            ZuPathCircle(cr, x + std::cos(a) * r, y + std::sin(a) * r, r * 0.75);
+        }
+        ZuSetColor(cr, ZuWithAlpha(petal, 0.9));
+        cairo_fill(cr);
+        ZuPathCircle(cr, x, y, r * 0.55);
+        ZuSetColor(cr, ZuRgb(0xfff3b0));
         cairo_fill(cr);
     }
 }
@@ -475,10 +524,12 @@ void landscape(cairo_t* cr, double w, double h, const ZuWorldTheme& t, uint64_t 
             layerHills(cr, w, h, h * 0.62, h * 0.06, 1.3, ph, t.far);
             layerHills(cr, w, h, h * 0.74, h * 0.05, 1.8, ph + 2, t.mid);
             layerHills(cr, w, h, h * 0.86, h * 0.04, 2.4, ph + 4, t.near);
+            flowers(cr, w, h, t, seed + 7);
             break;
         case ZuLandscape::Mountains:
-            layerPeaks(cr, w, h, h * 0.66, h * 0.3, 5, seed, t.far, true);
-            layerPeaks(cr, w, h, h * 0.78, h * 0.2, 7, seed + 1, t.mid, false);
+            layerPeaks(cr, w, h, h * 0.66, h * 0.3, 5, seed, t.far,
+                       t.decor == ZuDecor::Embers ? Caps::Lava : Caps::Snow);
+            layerPeaks(cr, w, h, h * 0.78, h * 0.2, 7, seed + 1, t.mid, Caps::None);
             layerHills(cr, w, h, h * 0.9, h * 0.03, 2, ph, t.near);
             break;
         case ZuLandscape::Dunes:
@@ -620,7 +671,7 @@ void ZuWorldScene(cairo_t* cr, double w, double h, int world) {
             cairo_line_to(cr, m * 2, m * 0.12);
             cairo_close_path(cr);
         }
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.045);
         cairo_fill(cr);
     }
     decorations(cr, w, h, t, 9000 + world);
