@@ -181,20 +181,19 @@ void ZuJellyLevelBgShape::drawRoundedBox(int x, int y, int w, int h, int minX, i
     int bh = h - 2 * inset;
     const int r = static_cast<int>(bw * radiusFactor);
     // Towards an active neighbour the box reaches the middle of the spacing, so two boxes
-    // meet without a seam; with an odd spacing the right and upper boxes take the extra
-    // pixel (a spacing of 1 would otherwise leave a one-pixel line between every cell).
+    // meet without a seam (the inner rectangle is filled edges included, which also closes
+    // the pixel an odd spacing leaves).
     const int half = border / 2;
-    const int rest = border - half;
     if (left) {
         bx -= half;
         bw += half;
     }
-    if (right) bw += rest;
+    if (right) bw += half;
     if (below) {
         by -= half;
         bh += half;
     }
-    if (above) bh += rest;
+    if (above) bh += half;
     const int rL = left ? 0 : r;
     const int rR = right ? 0 : r;
     const int rB = below ? 0 : r;
