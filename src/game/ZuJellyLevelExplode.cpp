@@ -2,6 +2,8 @@
 // content's recipe is counted, its effect plays, the jelly under it peels, a matched piece
 // touches the obstacles beside it, and the cell is emptied. The patterns that bonuses fire
 // and the obstacles' own reactions belong to the rules of play built on this.
+#include <algorithm>
+
 #include "engine/Actions.h"
 #include "game/ZuJellyLevelVC.h"
 #include "utils/ZuRand.h"
@@ -33,16 +35,23 @@ void ZuJellyLevelVC::cellExplode(ZuJellyCell* cell, bool horizontal, long cause)
     }
     switch (cell->id) {
         case kZuCellRock:
+            cellExplodeRock(cell);
+            return;
         case kZuCellCarton:
+            cellExplodeCarton(cell);
+            return;
         case kZuCellVortex:
+            cellExplodeVortex(cell);
+            return;
         case kZuCellSpider:
-            // Obstacles with a reaction of their own.
+            cellHit(cell);
             return;
         default:
             break;
     }
     const int32_t id = cell->id;
     if (!cell->isMovable() && id != kZuCellCrate && id != kZuCellBlob) return;
+    cellFlyStar(cell);
 
     std::vector<std::string> effect;
     if (cell->isCharacter()) {
@@ -116,10 +125,12 @@ void ZuJellyLevelVC::cellExplode(ZuJellyCell* cell, bool horizontal, long cause)
     }
     cell->clearViewId();
     cell->id = kZuCellEmpty;
+    cellFirePattern(cell, id, horizontal);
 }
 
 void ZuJellyLevelVC::cellPropagateExplosion(ZuJellyCell* cell) {
     if (!cell) return;
+    if (cellPropagateToObstacle(cell)) return;
     const int32_t id = cell->id;
     if (id != kZuCellCrate && id != kZuCellBlob) return;
     if (ZuJellyReceipe* receipe = getReceipe(id)) decreaseReceipeCount(receipe);
@@ -141,13 +152,20 @@ void ZuJellyLevelVC::cellPropagateExplosion(ZuJellyCell* cell) {
 
 void ZuJellyLevelVC::explodeAllBombs() {
     for (auto& cell : cells) {
-        if (!cell.isBonus()) continue;
+        // A hole keeps whatever id its map entry gave it; it never explodes, so it must not
+        // be waited for.
+        if (!cell.active || !cell.isBonus()) continue;
         cellExplode(&cell, ZuRandI(1) != 0, -1);
         queueStep(ZuServiceIdJellyPopulate);
         queueStep(ZuServiceIdJellyExplodeAllBombs);
         return;
     }
-    if (movesLeft > 0) {
+    // Moves left become bombs only while there are pieces to turn into bombs: a board
+    // without any would loop here for ever and never show its end banner.
+    const bool convertible = std::any_of(cells.begin(), cells.end(), [](const ZuJellyCell& c) {
+        return c.active && c.isCharacter();
+    });
+    if (movesLeft > 0 && convertible) {
         queueStep(ZuServiceIdJellyReplaceMovesWithBonuses);
         queueStep(ZuServiceIdJellyMergeBonuses);
         queueStep(ZuServiceIdJellyPopulate);
@@ -160,7 +178,7 @@ void ZuJellyLevelVC::explodeAllBombs() {
 void ZuJellyLevelVC::replaceMovesWithBonuses() {
     std::vector<ZuJellyCell*> candidates;
     for (auto& cell : cells) {
-        if (cell.isCharacter()) candidates.push_back(&cell);
+        if (cell.active && cell.isCharacter()) candidates.push_back(&cell);
     }
     for (int made = 0; made < 3 && !candidates.empty() && movesLeft > 0; ++made) {
         const auto pick = static_cast<size_t>(ZuRandI(static_cast<long>(candidates.size()) - 1));

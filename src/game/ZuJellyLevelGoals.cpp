@@ -65,6 +65,7 @@ int32_t ZuJellyScoreRules::creationOf(int32_t bonusId) const {
 void ZuJellyLevelVC::increaseScore(long points) {
     score = static_cast<int32_t>(score + points);
     if (running) inGameScore = score;
+    scoreDisplayUpdate();
 }
 
 ZuJellyReceipe* ZuJellyLevelVC::getReceipe(long id) {
@@ -78,10 +79,12 @@ void ZuJellyLevelVC::decreaseReceipeCount(ZuJellyReceipe* receipe) {
     if (!receipe || receipe->value <= 0) return;
     --receipe->value;
     if (receipe->value == 0) increaseScore(scoreRules.receipe);
+    receipeDisplayUpdate(receipe);
 }
 
 void ZuJellyLevelVC::decreaseJellyCount() {
     --jellyCount;
+    jellyDisplayUpdate();
 }
 
 void ZuJellyLevelVC::decreaseMoves() {
@@ -92,6 +95,7 @@ void ZuJellyLevelVC::decreaseMoves() {
     ++movesPlayed;
     --movesLeft;
     if (!won) remainingStrokes = movesLeft;
+    movesDisplayUpdate();
     queueStep(ZuServiceIdJellyCheckGameWon);
 }
 
@@ -139,13 +143,3 @@ void ZuJellyLevelVC::updateGameStatus() {
     won = result;
 }
 
-bool ZuJellyLevelVC::lookForHint(bool testOnly) {
-    (void)testOnly;
-    // The search for a valid move and the reshuffle of a stuck board come with the rules
-    // of play; until then no hint is proposed.
-    return false;
-}
-
-void ZuJellyLevelVC::endBannerPopup() {
-    // The win banner and the lose dialog belong to the level screen.
-}

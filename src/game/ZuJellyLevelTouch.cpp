@@ -41,26 +41,38 @@ bool ZuJellyLevelVC::touchBegan(const eng::Touch& touch) {
     if (!canAnimate()) return true;
     deactivateHint();
     touchStart = convertToNodeSpace(touch.location);
-    if (cells.empty()) return true;
-    ZuJellyCell* cell = pickCell(touchStart);
-    if (!cell) return true;
-    ZuJellyCell* selected = selectedCell;
-    if (!selected) {
-        setSelection(cell);
-    } else if (cell == selected) {
-        clearSelection();
-    } else if (adjacent(cell, selected)) {
-        clearSelection();
-        cellSwap(selected, cell, true);
+    auto onBoard = [this] {
+        if (cells.empty()) return;
+        ZuJellyCell* cell = pickCell(touchStart);
+        if (!cell) return;
+        ZuJellyCell* selected = selectedCell;
+        if (!selected) {
+            setSelection(cell);
+        } else if (cell == selected) {
+            clearSelection();
+        } else if (adjacent(cell, selected)) {
+            clearSelection();
+            cellSwap(selected, cell, true);
+        } else {
+            setSelection(cell);
+        }
+    };
+    // An armed booster takes the next touch on the board, hit or miss; the booster
+    // widgets hear every touch.
+    if (activeBoosterIndex >= 0) {
+        if (ZuJellyCell* target = pickCell(touchStart)) applyBonus(target);
+        boosterDisarm();
     } else {
-        setSelection(cell);
+        onBoard();
     }
+    boosterTouchBegan(touch.location);
     return true;
 }
 
 void ZuJellyLevelVC::touchMoved(const eng::Touch& touch) {
     if (!canAnimate()) return;
     deactivateHint();
+    boosterTouchMoved(convertToNodeSpace(touch.location));
     if (cells.empty() || !selectedCell) return;
     ZuJellyCell* cell = pickCell(convertToNodeSpace(touch.location));
     if (!cell) return;
@@ -75,8 +87,8 @@ void ZuJellyLevelVC::touchMoved(const eng::Touch& touch) {
 }
 
 void ZuJellyLevelVC::touchEnded(const eng::Touch& touch) {
-    (void)touch;
     if (!canAnimate()) return;
+    boosterTouchEnded(convertToNodeSpace(touch.location), touch.location);
     if (!selectedCell) activateHintTimer();
 }
 

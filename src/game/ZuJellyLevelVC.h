@@ -33,6 +33,7 @@
 #include "game/ZuJellyLevelTip.h"
 #include "game/ZuJellyPiece.h"
 #include "game/ZuJellyReceipe.h"
+#include "game/ZuJellyRules.h"
 #include "game/ZuLevelVC.h"
 
 class ZuXml;
@@ -224,6 +225,109 @@ public:
     void onEnter() override;
     void onExit() override;
 
+    // ==== rules of play: patterns, obstacles, boosters, hints, the end of a level ====
+    // ---- bonus patterns, trails, beams (ZuJellyLevelPatterns.cpp) ----
+    // What a bonus fires once cellExplode has emptied its cell; `id` is what it held.
+    void cellFirePattern(ZuJellyCell* cell, int32_t id, bool horizontal);
+    void cellFireColour(ZuJellyCell* bomb, bool horizontal);
+    void cellFireWide(ZuJellyCell* bomb);
+    // Explodes every cell from the neighbour of `cell` in direction (dx, dy) to the edge,
+    // breaking the links it crosses; the farthest cell reached that was active, or none.
+    ZuJellyCell* cellTrailExplode(ZuJellyCell* cell, long dx, long dy, bool horizontal,
+                                  long cause);
+    // Breaks the link on the edge `bit` of `cell`; whether there was one.
+    bool cellBreakLink(ZuJellyCell* cell, int32_t bit);
+    // A pattern's beam between two cells (drawn only).
+    void cellBlast(ZuJellyCell* from, ZuJellyCell* to, const std::string& animationName,
+                   bool stretch);
+    // The star an exploding content sends to the score gauge.
+    void cellFlyStar(ZuJellyCell* cell);
+
+    // ---- obstacles (ZuJellyLevelObstacles.cpp, ZuJellyLevelMaluses.cpp) ----
+    void cellExplodeRock(ZuJellyCell* cell);
+    void cellExplodeCarton(ZuJellyCell* cell);
+    void cellExplodeVortex(ZuJellyCell* cell);
+    void cellHit(ZuJellyCell* cell);
+    // A neighbouring match's effect on a rock, carton, vortex or spider; false for the rest.
+    bool cellPropagateToObstacle(ZuJellyCell* cell);
+    eng::Ref<eng::Node> createSpiderThread(int32_t length);
+    void animateSpiderThread(ZuJellyCell* cell, float fromRatio, float shift);
+    void spreadBlobs();
+    void openVorticesAndSwallow();
+    void vortexSwallow(ZuJellyCell* vortex, ZuJellyCell* bonus);
+    void descendSpiders();
+    void spiderDescend(ZuJellyCell* spider, ZuJellyCell* below);
+
+    // ---- boosters (ZuJellyLevelBoosters.cpp) ----
+    // Applies the booster armed through activeBoosterIndex to `cell` (none for the time
+    // booster); a refused cell or a booster without stock changes nothing.
+    void applyBonus(ZuJellyCell* cell);
+    long bonusWidgetGetCount(const ZuJellyBoosterWidget& widget) const;
+    void bonusWidgetUpdateCount(ZuJellyBoosterWidget& widget);
+    void postPurchaseCallback() override;
+    // Opens a product's purchase dialog; the shop plugs in here.
+    virtual void bonusPurchaseWithId(long productId);
+    // Adds a booster slot (its rest and armed widgets, one button at `centre`); its index.
+    size_t addBoosterSlot(long productId, const std::string& kind, const std::string& imageFile,
+                          long stock, eng::Vec2 centre, float side);
+    bool boosterWidgetHit(const ZuJellyBoosterWidget& widget, eng::Vec2 scenePoint);
+    void boosterShowRest(size_t slot);
+    void boosterDisarm();
+    void boosterTouchBegan(eng::Vec2 scenePoint);
+    void boosterTouchMoved(eng::Vec2 point);
+    // True when a dragged booster was released (and applied where it ended).
+    bool boosterTouchEnded(eng::Vec2 point, eng::Vec2 scenePoint);
+
+    // ---- hints and shuffle (ZuJellyLevelHints.cpp, ZuJellyLevelShuffle.cpp) ----
+    bool scriptedHint(ZuJellyCell*& a, ZuJellyCell*& b);
+    bool findValidMove(ZuJellyCell*& a, ZuJellyCell*& b);
+    void shuffle();
+
+    // ---- the end of the level (ZuJellyLevelEnd.cpp, ZuJellyLevelDialog.cpp) ----
+    // Hand-over to the application's progression: settling the level (results, stars,
+    // unlocking, rewards) and opening the end dialog on the next frame.
+    virtual void levelEnd();
+    void requestEndDialog();
+    void showWinBanner();
+    void showLoseDialog();
+    void loseDialogLeave();
+    void endBannerAccept() override;
+    // Ends the level as lost at once, without a celebration.
+    void loose();
+    void dialogPopup(bool start) override;
+    void dialogPopupUpdate() override;
+    // A button of the level dialogs ("levelActionPlay", "levelActionPlayNext",
+    // "levelActionReplay", "levelDialogPopupQuitAction"); the progression plugs in here.
+    virtual void levelDialogButton(const std::string& action);
+    virtual bool socialLinked() const;
+    long storedStars() const;
+
+    // ---- what the heads-up display shows (ZuJellyLevelScore.cpp) ----
+    void scoreDisplayUpdate();
+    void movesDisplayUpdate();
+    void jellyDisplayUpdate();
+    void receipeDisplayUpdate(ZuJellyReceipe* receipe);
+
+    // ---- rules-of-play state ----
+    std::vector<ZuJellyBoosterWidget> boosterWidgets;       // at rest, one per slot
+    std::vector<ZuJellyBoosterWidget> boosterWidgetsArmed;  // armed, same slots
+    long endOfferProduct = -1;  // what the lose dialog offers, -1 when it is not up
+    bool endBannerShown = false;
+    bool winBannerUp = false;
+    long levelEndCount = 0;  // times the level was handed over to be settled
+    // The level screen's nodes the counters show on (any may be missing).
+    eng::Node* mScoreLabel = nullptr;
+    eng::Node* mMovesLabel = nullptr;
+    eng::Node* mJellyLabel = nullptr;
+    eng::Node* mTargetStarGrey = nullptr;
+    eng::Node* mTargetStarLit = nullptr;
+    eng::Node* mStarGrey[3] = {nullptr, nullptr, nullptr};
+    eng::Node* mStarLit[3] = {nullptr, nullptr, nullptr};
+    eng::Node* mGaugeBar = nullptr;
+    eng::Node* mGaugeNeedle = nullptr;
+    eng::Node* mGaugeMarker = nullptr;
+    eng::Node* mGaugeFill[2] = {nullptr, nullptr};
+
     // ---- the board (Parts of the game read and write these directly) ----
     std::vector<ZuJellyCell> cells;
     int32_t columns = 0;
@@ -304,7 +408,7 @@ protected:
     // regenerating lives. The lives rules answer it; until then no life is taken.
     virtual bool takeLife() { return false; }
     // The obstacles' own move, once per player move, before the end test.
-    virtual void applyMaluses() {}
+    virtual void applyMaluses();
 
 private:
     ZuJellyApp* jellyApp() const;

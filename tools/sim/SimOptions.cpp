@@ -51,12 +51,37 @@ bool readCell(const std::string& text, int& column, int& row) {
     return parts.size() == 2 && readInt(parts[0], column) && readInt(parts[1], row);
 }
 
+// "B<product>@C,R" or "B<product>".
+bool readBoosterMove(const std::string& text, Move& m) {
+    m.booster = true;
+    const size_t at = text.find('@');
+    const size_t length = at == std::string::npos ? std::string::npos : at - 1;
+    const std::string product = text.substr(1, length);
+    if (!readLong(product, m.product) || m.product <= 0) return false;
+    if (at == std::string::npos) return true;
+    m.hasCell = true;
+    return readCell(text.substr(at + 1), m.fromColumn, m.fromRow);
+}
+
+// The options followed by a value.
+bool takesValue(const std::string& name) {
+    static const char* const kNames[] = {
+        "--level",    "--level-id", "--mode",  "--paliers", "--max-lose", "--nb-win-lose",
+        "--products", "--seed",     "--moves", "--scores",  "--assets",
+    };
+    for (const char* known : kNames) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* usage() {
-    return "usage: morselmaw-sim play --level FILE.xml [--mode 1|2|3|4] [--paliers T1,T2,T3]\n"
+    return "usage: morselmaw-sim play --level FILE.xml [--level-id N] [--mode 1|2|3|4]\n"
+           "         [--paliers T1,T2,T3]\n"
            "         [--max-lose N] [--nb-win-lose N] [--products ID,ID] [--seed S]\n"
-           "         [--moves \"C,R>C,R;C,R>C,R\"] [--json] [--scores WORLD.xml]\n"
+           "         [--moves \"C,R>C,R;B<product>@C,R;B6\"] [--json] [--scores WORLD.xml]\n"
            "         [--assets DIR] [--trace] [--verbose]\n";
 }
 
@@ -64,8 +89,17 @@ bool parseMoves(const std::string& text, std::vector<Move>& out, std::string& er
     out.clear();
     if (text.empty()) return true;
     for (const auto& item : split(text, ';')) {
-        const auto ends = split(item, '>');
         Move m;
+        if (!item.empty() && item[0] == 'B') {
+            if (!readBoosterMove(item, m)) {
+                error = "malformed booster use \"" + item +
+                        "\" (expected B<product>@C,R or B<product>)";
+                return false;
+            }
+            out.push_back(m);
+            continue;
+        }
+        const auto ends = split(item, '>');
         if (ends.size() != 2 || !readCell(ends[0], m.fromColumn, m.fromRow) ||
             !readCell(ends[1], m.toColumn, m.toRow)) {
             error = "malformed move \"" + item + "\" (expected C,R>C,R)";
@@ -101,6 +135,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.verbose = true;
             continue;
         }
+        if (!takesValue(name)) {
+            error = "unknown option " + name;
+            return false;
+        }
         if (i + 1 >= args.size()) {
             error = "option " + name + " needs a value";
             return false;
@@ -109,6 +147,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         bool ok = true;
         if (name == "--level") {
             out.levelFile = value;
+        } else if (name == "--level-id") {
+            ok = readLong(value, out.levelId) && out.levelId >= 1;
         } else if (name == "--mode") {
             ok = readLong(value, out.gameMode) && out.gameMode >= 1 && out.gameMode <= 4;
         } else if (name == "--paliers") {

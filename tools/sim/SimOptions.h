@@ -9,12 +9,18 @@ namespace sim {
 struct Move {
     int fromColumn = 0, fromRow = 0;
     int toColumn = 0, toRow = 0;
+    // A booster use instead ("B<product>@C,R", or "B<product>" for a touch on the widget
+    // alone): the widget of `product` is touched, then the cell (fromColumn, fromRow).
+    bool booster = false;
+    long product = 0;
+    bool hasCell = false;
 };
 
 struct Options {
     std::string command;    // "play"
     std::string levelFile;  // the `level` element's file
     long gameMode = 1;      // 1 score, 2 jelly, 3 time, 4 recipes
+    long levelId = 1;       // the level's number (the tutorial levels 1 to 4 script hints)
     std::vector<long> paliers{0, 0, 0};
     long maxLose = 12;
     long nbWinLose = 0;

@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
 #include "engine/Stage.h"
 #include "game/ZuJellyLevelVC.h"
 #include "platform/headless/Headless.h"
@@ -100,11 +101,31 @@ const ZuXmlNode* findElement(const ZuXmlNode& from, const std::string& type, int
     return nullptr;
 }
 
+// A booster slot per booster product the player owns, under the board; each naming of the
+// product in the owned list is one use.
+void addBoosterSlots(ZuJellyLevelVC& level, const std::vector<long>& products) {
+    std::vector<long> kinds;
+    for (long product : products) {
+        if (product < kZuProductLineBomb || product > kZuProductUpgrade) continue;
+        if (std::find(kinds.begin(), kinds.end(), product) == kinds.end()) kinds.push_back(product);
+    }
+    const eng::Size area = level.contentSize();
+    const float side = static_cast<float>(std::max(level.cellSize, 1));
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const long stock = std::count(products.begin(), products.end(), kinds[i]);
+        const float share = static_cast<float>(i + 1) / static_cast<float>(kinds.size() + 1);
+        const eng::Vec2 centre{area.width * share, area.height * 0.05f};
+        const std::string image = "product_" + std::to_string(kinds[i]) + "_icon.png";
+        level.addBoosterSlot(kinds[i], std::to_string(kinds[i]), image, stock, centre, side);
+    }
+}
+
 }  // namespace
 
 LevelConfig levelConfigFrom(const Options& options) {
     LevelConfig config;
     config.gameMode = options.gameMode;
+    config.levelId = options.levelId;
     config.paliers = options.paliers;
     config.maxLose = options.maxLose;
     config.nbWinLose = options.nbWinLose;
@@ -258,6 +279,8 @@ bool Session::loadText(const std::string& xml, const LevelConfig& config, std::s
         }
         step(ZuJellyLevelVC::kStageInterval);
     }
+    // The owned boosters, one use per time the product is named.
+    addBoosterSlots(*mLevel, config.products);
     // The start dialog's Play.
     mLevel->resume();
 
@@ -317,8 +340,56 @@ void Session::tap(int column, int row) {
     hands.tap(cellPoint(column, row));
 }
 
+eng::Vec2 Session::boosterPoint(size_t slot) const {
+    if (!mLevel || slot >= mLevel->boosterWidgets.size()) return {};
+    const eng::MenuItem* button = mLevel->boosterWidgets[slot].button;
+    if (!button) return {};
+    const eng::Size size = button->contentSize();
+    return button->convertToWorldSpace(eng::Vec2{size.width / 2, size.height / 2});
+}
+
+bool Session::playBooster(const Move& move, bool& accepted, std::string& error) {
+    accepted = false;
+    if (move.hasCell && !onBoard(move)) {
+        error = "booster use at " + std::to_string(move.fromColumn) + "," +
+                std::to_string(move.fromRow) + " is outside the board";
+        return false;
+    }
+    const auto& widgets = mLevel->boosterWidgets;
+    size_t slot = widgets.size();
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        if (widgets[i].productId == move.product) slot = i;
+    }
+    if (slot == widgets.size()) {
+        error = "booster " + std::to_string(move.product) + " is not owned (add it to --products)";
+        return false;
+    }
+    const size_t usesBefore = widgets[slot].usedItems.size();
+    eng::headless::HeadlessInput hands(*mHeadless);
+    hands.tap(boosterPoint(slot));
+    if (move.hasCell) tap(move.fromColumn, move.fromRow);
+    if (!settle(&error) || !settleEnd(&error)) return false;
+    accepted = mLevel->boosterWidgets[slot].usedItems.size() > usesBefore;
+    return true;
+}
+
+bool Session::settleEnd(std::string* error) {
+    if (!mLevel || mLevel->running) return true;
+    auto& clock = mHeadless->clock();
+    const double limit = clock.now() + kSettleLimitSeconds;
+    // The win banner stays up for a while with nothing queued; frames run until it is gone.
+    while (clock.now() < limit) {
+        if (!settle(error)) return false;
+        if (!mLevel->winBannerUp) return true;
+        step(eng::Stage::get().frameInterval());
+    }
+    if (error) *error = "the end of the level did not finish";
+    return false;
+}
+
 bool Session::onBoard(const Move& move) const {
     if (!mLevel) return false;
+    if (move.booster && !move.hasCell) return true;
     auto inside = [this](int c, int r) {
         return c >= 0 && r >= 0 && c < mLevel->columns && r < mLevel->rows;
     };
@@ -327,6 +398,7 @@ bool Session::onBoard(const Move& move) const {
 
 bool Session::play(const Move& move, bool& accepted, std::string& error) {
     accepted = false;
+    if (move.booster) return playBooster(move, accepted, error);
     if (!onBoard(move)) {
         error = "move " + std::to_string(move.fromColumn) + "," + std::to_string(move.fromRow) +
                 ">" + std::to_string(move.toColumn) + "," + std::to_string(move.toRow) +
@@ -341,7 +413,7 @@ bool Session::play(const Move& move, bool& accepted, std::string& error) {
     if (mLevel->selectedCell && mLevel->canAnimate()) {
         tap(mLevel->selectedCell->column(), mLevel->selectedCell->row());
     }
-    if (!settle(&error)) return false;
+    if (!settle(&error) || !settleEnd(&error)) return false;
     accepted = mLevel->acceptedMoves > before;
     return true;
 }

@@ -72,6 +72,14 @@ public:
     bool settle(std::string* error = nullptr);
     // One tap on the cell at (column, row), held for one frame.
     void tap(int column, int row);
+    // A booster use: a tap on the widget of `move.product`, then one on the move's cell
+    // when it names one. `accepted` tells whether a use was charged.
+    bool playBooster(const Move& move, bool& accepted, std::string& error);
+    // Once the level has stopped: plays on until its end sequence (the celebration, the
+    // end banner or the lose dialog) has finished.
+    bool settleEnd(std::string* error = nullptr);
+    // The scene point of a booster slot's widget.
+    eng::Vec2 boosterPoint(size_t slot) const;
     // The scene point of a cell's centre (also for holes, from the board's pitch).
     eng::Vec2 cellPoint(int column, int row) const;
     // One frame of `seconds` (0 allowed): the clock moves, then the frame runs.

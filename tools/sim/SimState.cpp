@@ -40,6 +40,31 @@ std::string cellToken(const ZuJellyCell& cell) {
     return token;
 }
 
+// The armed booster (its product, 0 for none), the hint pair ([C,R,C,R], [] for none), whether
+// the level's end sequence has finished, and the stars earned at the end (0 unless won).
+void appendEndState(std::string& out, const ZuJellyLevelVC& level) {
+    long armed = 0;
+    if (level.activeBoosterIndex >= 0 &&
+        static_cast<size_t>(level.activeBoosterIndex) < level.boosterWidgets.size()) {
+        armed = level.boosterWidgets[static_cast<size_t>(level.activeBoosterIndex)].productId;
+    }
+    appendNumber(out, "armedBooster", armed);
+    out += ",\"hint\":[";
+    if (level.hintCellA && level.hintCellB) {
+        for (const ZuJellyCell* cell : {level.hintCellA, level.hintCellB}) {
+            if (cell == level.hintCellB) out += ',';
+            out += std::to_string(cell->column()) + "," + std::to_string(cell->row());
+        }
+    }
+    out += ']';
+    const bool ended = !level.running && level.endBannerShown && !level.winBannerUp;
+    appendBool(out, "ended", ended);
+    appendNumber(out, "offer", level.endOfferProduct);
+    const bool earned = ended && level.won;
+    const int stars = earned ? ZuJellyStarsForScore(level.score, level.levelInfo.paliers) : 0;
+    appendNumber(out, "stars", stars);
+}
+
 }  // namespace
 
 std::string stateJson(const ZuJellyLevelVC& level, int move, bool accepted) {
@@ -81,7 +106,9 @@ std::string stateJson(const ZuJellyLevelVC& level, int move, bool accepted) {
         appendNumber(out, "value", level.receipes[i].value);
         out += '}';
     }
-    out += "]}";
+    out += ']';
+    appendEndState(out, level);
+    out += '}';
     return out;
 }
 
