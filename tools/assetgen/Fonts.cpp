@@ -1,8 +1,8 @@
-// The three bitmap fonts of the labels, in the AngelCode text format: "FontRaw.fnt" (plain
-// white glyphs, tinted by the label colour), "FontWithOutline.fnt" (white glyphs with a
-// black outline: the colour-inverting shader turns the outline into the label colour) and
-// "FontWithShadow.fnt" (white glyphs with a dark rim and drop shadow). Each comes in the
-// base size (a 64-pixel line) and "-hd" (128).
+// The three bitmap fonts of the labels, in the text bitmap-font format the engine reads:
+// "FontRaw.fnt" (plain white glyphs, tinted by the label colour), "FontWithOutline.fnt" (white
+// glyphs with a black outline: the colour-inverting shader turns the outline into the label colour)
+// and "FontWithShadow.fnt" (white glyphs with a dark rim and drop shadow). Each comes in the base
+// size (a 64-pixel line) and "-hd" (128).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,12 +19,12 @@ namespace {
 
 enum class Style { Raw, Outline, Shadow };
 
-struct FontSpec {
+struct FontKind {
     const char* name;
     Style style;
 };
 
-const FontSpec kFonts[] = {{"FontRaw", Style::Raw},
+const FontKind kFonts[] = {{"FontRaw", Style::Raw},
                            {"FontWithOutline", Style::Outline},
                            {"FontWithShadow", Style::Shadow}};
 
@@ -157,7 +157,7 @@ bool packGlyphs(std::vector<Glyph>& glyphs, int& pageW, int& pageH) {
     return false;
 }
 
-void writeFont(ZuSink& sink, const std::string& fontFile, const FontSpec& spec, bool hd) {
+void writeFont(ZuSink& sink, const std::string& fontFile, const FontKind& kind, bool hd) {
     const double line = hd ? 128 : 64;
     // DejaVu's line spacing is 1.164 em: this size gives the wanted line height.
     const double size = line / 1.164;
@@ -171,14 +171,14 @@ void writeFont(ZuSink& sink, const std::string& fontFile, const FontSpec& spec, 
     std::vector<Glyph> glyphs;
     for (unsigned cp : cps) {
         if (!face.has(cp)) continue;
-        glyphs.push_back(renderGlyph(face, cp, spec.style, line, base));
+        glyphs.push_back(renderGlyph(face, cp, kind.style, line, base));
         // The label adds 4 pixels to every glyph of the outline and shadow fonts; at the
         // high resolution that is half the base spacing, so the rest is built in.
-        if (hd && spec.style != Style::Raw) glyphs.back().xadvance += 4;
+        if (hd && kind.style != Style::Raw) glyphs.back().xadvance += 4;
     }
     int pageW = 0, pageH = 0;
     if (!packGlyphs(glyphs, pageW, pageH)) {
-        std::fprintf(stderr, "assetgen: the glyphs of %s do not fit a page\n", spec.name);
+        std::fprintf(stderr, "assetgen: the glyphs of %s do not fit a page\n", kind.name);
         sink.fail();
         return;
     }
@@ -186,9 +186,9 @@ void writeFont(ZuSink& sink, const std::string& fontFile, const FontSpec& spec, 
     for (const Glyph& g : glyphs) {
         if (!g.image.empty()) ZuImageBlit(page, g.image, g.x, g.y);
     }
-    const std::string stem = std::string(spec.name) + (hd ? "-hd" : "");
+    const std::string stem = std::string(kind.name) + (hd ? "-hd" : "");
     double ml, mt, mr, mb;
-    margins(spec.style, line, ml, mt, mr, mb);
+    margins(kind.style, line, ml, mt, mr, mb);
     char buf[512];
     std::string fnt;
     std::snprintf(buf, sizeof buf,
@@ -196,7 +196,7 @@ void writeFont(ZuSink& sink, const std::string& fontFile, const FontSpec& spec, 
                   "stretchH=100 "
                   "smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d\n",
                   static_cast<int>(std::lround(size)),
-                  spec.style == Style::Outline ? static_cast<int>(ml) : 0);
+                  kind.style == Style::Outline ? static_cast<int>(ml) : 0);
     fnt += buf;
     std::snprintf(buf, sizeof buf,
                   "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",
@@ -226,8 +226,8 @@ void writeFont(ZuSink& sink, const std::string& fontFile, const FontSpec& spec, 
         }
     }
     if (count > 0) fnt += "kernings count=" + std::to_string(count) + "\n" + pairs;
-    const std::string use = spec.style == Style::Raw       ? "plain labels"
-                            : spec.style == Style::Outline ? "outlined labels"
+    const std::string use = kind.style == Style::Raw       ? "plain labels"
+                            : kind.style == Style::Outline ? "outlined labels"
                                                            : "shadowed labels";
     sink.writePng(stem + ".png", page, "font-page", use);
     sink.writeText(stem + ".fnt", fnt, "font", use);
@@ -237,13 +237,13 @@ void writeFont(ZuSink& sink, const std::string& fontFile, const FontSpec& spec, 
 
 std::vector<ZuJob> ZuFontJobs() {
     std::vector<ZuJob> jobs;
-    for (const FontSpec& spec : kFonts) {
-        jobs.push_back({std::string("fonts/") + spec.name, 3, [spec](ZuJobContext& ctx) {
+    for (const FontKind& kind : kFonts) {
+        jobs.push_back({std::string("fonts/") + kind.name, 3, [kind](ZuJobContext& ctx) {
                             const std::string font = ctx.options.fontFile.empty()
                                                          ? MORSELMAW_FONT_FILE
                                                          : ctx.options.fontFile;
-                            writeFont(ctx.sink, font, spec, false);
-                            writeFont(ctx.sink, font, spec, true);
+                            writeFont(ctx.sink, font, kind, false);
+                            writeFont(ctx.sink, font, kind, true);
                         }});
     }
     return jobs;

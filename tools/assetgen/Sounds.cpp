@@ -532,7 +532,7 @@ Song gameSong() {
     return s;
 }
 
-struct SoundSpec {
+struct SoundRecipe {
     const char* name;
     Wave (*make)();
     const char* use;
@@ -551,7 +551,7 @@ Wave gameMusic() {
     return music(gameSong());
 }
 
-const SoundSpec kSounds[] = {
+const SoundRecipe kSounds[] = {
     {"sound_apparition_interface", whoosh, "a dialog slides in"},
     {"sound_caisse_cassee", crate, "a crate breaks"},
     {"sound_chaine_cassee", chain, "a link breaks"},
@@ -571,23 +571,23 @@ const SoundSpec kSounds[] = {
 
 std::vector<ZuJob> ZuSoundJobs() {
     std::vector<ZuJob> jobs;
-    for (const SoundSpec& spec : kSounds) {
-        const bool isMusic = std::string(spec.name).compare(0, 6, "music_") == 0;
-        jobs.push_back({std::string("sounds/") + spec.name, isMusic ? 4.0 : 0.2,
-                        [spec, isMusic](ZuJobContext& ctx) {
-                            Wave w = spec.make();
+    for (const SoundRecipe& recipe : kSounds) {
+        const bool isMusic = std::string(recipe.name).compare(0, 6, "music_") == 0;
+        jobs.push_back({std::string("sounds/") + recipe.name, isMusic ? 4.0 : 0.2,
+                        [recipe, isMusic](ZuJobContext& ctx) {
+                            Wave w = recipe.make();
                             if (!isMusic) fadeEdges(w, 0.0, 0.01);
                             normalise(w, isMusic ? 0.8 : 0.9);
-                            ctx.sink.writeBytes(std::string(spec.name) + ".wav", wavBytes(w),
-                                                isMusic ? "music" : "sound", spec.use);
+                            ctx.sink.writeBytes(std::string(recipe.name) + ".wav", wavBytes(w),
+                                                isMusic ? "music" : "sound", recipe.use);
                         }});
     }
     jobs.push_back({"sounds/names", 0.01, [](ZuJobContext& ctx) {
                         std::string text =
                             "# Sound the game asks for <TAB> file that holds it (16-bit PCM WAV, "
                             "22050 Hz, mono)\n";
-                        for (const SoundSpec& spec : kSounds) {
-                            text += std::string(spec.name) + ".m4a\t" + spec.name + ".wav\n";
+                        for (const SoundRecipe& recipe : kSounds) {
+                            text += std::string(recipe.name) + ".m4a\t" + recipe.name + ".wav\n";
                         }
                         ctx.sink.writeText("sound_names.txt", text, "sound-names",
                                            "maps the game's sound names to files");

@@ -178,10 +178,10 @@ void logo(cairo_t* cr, double w, double h, const ZuUiPaint& args) {
     ZuSparkle(cr, w * 0.06, h * 0.12, h * 0.04, ZuColor{1, 1, 1, 1});
 }
 
-void studioBadge(cairo_t* cr, double w, double h, const ZuUiPaint&) {
+void cornerBadge(cairo_t* cr, double w, double h, const ZuUiPaint&) {
     const double r = std::min(w, h) / 2;
     ZuRoundBadge(cr, w / 2, h / 2, r, ZuRgb(0x2aa7a0));
-    // A stylised open mouth: the studio's sign.
+    // A stylised open mouth, the sign in the corner of the start screen.
     ZuFlat(
         cr,
         [&](cairo_t* c) {
@@ -597,7 +597,7 @@ void ZuAddScreenImages(std::vector<ZuUiImage>& out) {
         },
         "start screen character");
     add(out, start, "startup_logo.png", 640, 400, logo, "start screen logo");
-    add(out, start, "startup_logo ZU.png", 200, 200, studioBadge, "start screen corner badge");
+    add(out, start, "startup_logo ZU.png", 200, 200, cornerBadge, "start screen corner badge");
     add(out, start, "startup_bouton_jouer.png", 531, 151, playButton, "start screen Play button");
     add(out, start, "startup_connexion_facebook.png", 480, 156,
         ZuPaintButton(ZuRgb(0x4a7fe0), ZuIcon::Friends, true, 0.1),
