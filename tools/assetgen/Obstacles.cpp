@@ -430,7 +430,7 @@ void ZuAddObstacleFrames(int, int side, std::vector<ZuFrame>& frames) {
                        });
         ZuAddAnimation(frames, "malus_23_Malus23Zoom" + n, 6, side, 1, 1,
                        [stage](ZuFrameCanvas& f, int i, double) {
-                           const double s = std::sin(kPi * i / 5.0);
+                           const double s = std::sin(kPi * i / 6.0);
                            ZuGlow(
                                f.cr(),
                                [&](cairo_t* c) {
