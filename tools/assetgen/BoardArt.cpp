@@ -253,8 +253,9 @@ void addBonuses(int side, std::vector<ZuFrame>& frames) {
                        });
         ZuAddAnimation(
             frames, prefix + "Zoom", 6, side, 1, 1, [id](ZuFrameCanvas& f, int i, double) {
-                const double s = std::sin(kPi * i / 6.0)  // a loop: frame 0 follows frame 5;
-                    cairo_t* cr = f.cr();
+                // A loop: frame 0 follows the last one, so the pulse never repeats a frame.
+                const double s = std::sin(kPi * i / 6.0);
+                cairo_t* cr = f.cr();
                 ZuGlow(
                     cr,
                     [&](cairo_t* c) { ZuPathCircle(c, f.cx, f.cy + f.cell * 0.05, f.cell * 0.33); },

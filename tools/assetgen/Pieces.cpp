@@ -638,9 +638,9 @@ void ZuAddPieceFrames(int gw, int side, std::vector<ZuFrame>& frames) {
                         break;  // the ice is drawn below
                     }
                     case 9: {
-                        const double s =
-                            std::sin(kPi * i / n)  // a loop: no repeated frame at the seam;
-                            cairo_t* cr = f.raster.cr();
+                        // A loop: frame 0 follows the last one without a repeated frame.
+                        const double s = std::sin(kPi * i / n);
+                        cairo_t* cr = f.raster.cr();
                         ZuGlow(
                             cr, [&](cairo_t* c) { ZuPathCircle(c, f.c, f.c, side * 0.36); },
                             ZuColor{1, 0.95, 0.6, 0.5 + 0.4 * s}, side * 0.08 * (1 + s));
