@@ -393,10 +393,10 @@ void ZuAddDialogImages(std::vector<ZuUiImage>& out) {
     const std::string dlg = "dialogs", shop = "shop", social = "social", settings = "settings";
     // Dialog frames: art at the pixel size of their layout grids.
     add(out, dlg, "popup_mode_fond mode de jeu.png", 720, 600,
-        ZuPaintPanelBand(frame(0x3abcd3, 0xf968b1), 0.1, 0.035, 0.8, 0.16),
+        ZuPaintPanelBand(frame(0x3abcd3, 0xf968b1), {0.1, 0.035, 0.8, 0.16}),
         "standard dialog frame (messages, errors, goal, promotion code)", 600, 720);
     add(out, dlg, "fond_popup.png", 600, 600,
-        ZuPaintPanelBand(frame(0xf9a657, 0x3abcd3), 0.1, 0.79, 0.8, 0.13), "popup frame");
+        ZuPaintPanelBand(frame(0xf9a657, 0x3abcd3), {0.1, 0.79, 0.8, 0.13}), "popup frame");
     add(out, dlg, "fond_popup_loader.png", 128, 128, loader, "waiting spinner");
     add(
         out, dlg, "dialog_quit.png", 96, 96,
@@ -528,8 +528,10 @@ void ZuAddDialogImages(std::vector<ZuUiImage>& out) {
     add(out, dlg, "default_user.jpg", 128, 128, defaultUser, "friend picture placeholder");
 
     add(out, shop, "shop_cadre shop.png", 952, 620,
-        ZuPaintPanelBand(frame(0xf9a657, 0xf968b1), 0.2, 0.02, 0.6, 0.1), "shop dialog frame", 656,
-        983);
+        ZuPaintPanelBand(frame(0xf9a657, 0xf968b1),
+                         {210 / 952.0, 12 / 620.0, 556 / 952.0, 60 / 620.0},
+                         {114 / 656.0, 12 / 983.0, 406 / 656.0, 64 / 983.0}),
+        "shop dialog frame", 656, 983);
     add(out, shop, "shop_fond scroll.png", 808, 28, scrollTrack, "shop scroll bar", 28, 808);
     add(out, shop, "shop_barre scroll.png", 80, 28, scrollKnob, "shop scroll bar cursor", 28, 80);
     add(
@@ -579,7 +581,9 @@ void ZuAddDialogImages(std::vector<ZuUiImage>& out) {
         "coins logo");
 
     add(out, social, "envoi_vies_cadre.png", 952, 620,
-        ZuPaintPanelBand(frame(0xf968b1, 0xf9a657), 0.13, 0.035, 0.74, 0.1),
+        ZuPaintPanelBand(frame(0xf968b1, 0xf9a657),
+                         {123 / 952.0, 32 / 620.0, 699 / 952.0, 48 / 620.0},
+                         {82 / 656.0, 29 / 984.0, 470 / 656.0, 108 / 984.0}),
         "send, ask lives and messages dialog frame", 627, 938);
     add(out, social, "envoi_vies_bouton_envoyer.png", 400, 80, ZuPaintButton(ZuRgb(0x59c94a)),
         "send and collect button");

@@ -15,21 +15,20 @@ ZuUiPainter ZuPaintPanel(const ZuPanelStyle& style) {
     };
 }
 
-ZuUiPainter ZuPaintPanelBand(ZuPanelStyle style, double bx, double by, double bw, double bh) {
-    return [style, bx, by, bw, bh](cairo_t* cr, double w, double h, const ZuUiPaint&) {
+ZuUiPainter ZuPaintPanelBand(ZuPanelStyle style, ZuBand landscape, ZuBand portrait) {
+    return [style, landscape, portrait](cairo_t* cr, double w, double h, const ZuUiPaint& a) {
+        const ZuBand b = a.portrait && portrait.w > 0 ? portrait : landscape;
         ZuPanelStyle st = style;
         st.header = false;
         ZuPanel(cr, 0, 0, w, h, st);
         const double m = std::min(w, h);
+        const double bx = b.x * w, by = b.y * h, bw = b.w * w, bh = b.h * h;
         ZuShadow(
-            cr,
-            [&](cairo_t* c) { ZuPathRoundRect(c, bx * w, by * h, bw * w, bh * h, bh * h * 0.5); },
-            0, bh * h * 0.08, bh * h * 0.06, 0.25);
+            cr, [&](cairo_t* c) { ZuPathRoundRect(c, bx, by, bw, bh, bh * 0.5); }, 0, bh * 0.08,
+            bh * 0.06, 0.25);
         ZuToonStyle band{style.headerColor, std::max(1.5, m * 0.006), {}, true, 0.45, 0.25, 0.3};
         ZuToon(
-            cr,
-            [&](cairo_t* c) { ZuPathRoundRect(c, bx * w, by * h, bw * w, bh * h, bh * h * 0.5); },
-            band);
+            cr, [&](cairo_t* c) { ZuPathRoundRect(c, bx, by, bw, bh, bh * 0.5); }, band);
     };
 }
 

@@ -10,8 +10,12 @@
 namespace assetgen {
 
 ZuUiPainter ZuPaintPanel(const ZuPanelStyle& style);
-// A panel whose title band is placed at (x, y, w, h) in fractions of the picture.
-ZuUiPainter ZuPaintPanelBand(ZuPanelStyle style, double bx, double by, double bw, double bh);
+// A panel whose title band is placed at (x, y, w, h) in fractions of the picture, where
+// the dialog's layout puts its title; `portrait` (x, y, w, h) when that layout differs.
+struct ZuBand {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+ZuUiPainter ZuPaintPanelBand(ZuPanelStyle style, ZuBand landscape, ZuBand portrait = {});
 ZuUiPainter ZuPaintButton(const ZuColor& base, ZuIcon icon = ZuIcon::Flag, bool withIcon = false,
                           double iconX = 0.12);
 ZuUiPainter ZuPaintBadge(const ZuColor& base, ZuIcon icon, double iconScale = 0.62);
