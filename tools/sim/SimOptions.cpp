@@ -67,7 +67,7 @@ bool readBoosterMove(const std::string& text, Move& m) {
 bool takesValue(const std::string& name) {
     static const char* const kNames[] = {
         "--level",    "--level-id", "--mode",  "--paliers", "--max-lose", "--nb-win-lose",
-        "--products", "--seed",     "--moves", "--scores",  "--assets",
+        "--products", "--seed",     "--moves", "--scores",  "--assets",   "--out",
     };
     for (const char* known : kNames) {
         if (name == known) return true;
@@ -82,7 +82,9 @@ const char* usage() {
            "         [--paliers T1,T2,T3]\n"
            "         [--max-lose N] [--nb-win-lose N] [--products ID,ID] [--seed S]\n"
            "         [--moves \"C,R>C,R;B<product>@C,R;B6\"] [--json] [--scores WORLD.xml]\n"
-           "         [--assets DIR] [--trace] [--verbose]\n";
+           "         [--assets DIR] [--trace] [--verbose]\n"
+           "       morselmaw-sim shot --level FILE.xml --out PICTURE.png [--assets DIR]\n"
+           "         [--only-background] [--seed S] [--products ID,ID] [--moves ...]\n";
 }
 
 bool parseMoves(const std::string& text, std::vector<Move>& out, std::string& error) {
@@ -117,7 +119,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
     }
     out.command = args[0];
-    if (out.command != "play") {
+    if (out.command != "play" && out.command != "shot") {
         error = "unknown command \"" + out.command + "\"";
         return false;
     }
@@ -133,6 +135,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         if (name == "--verbose") {
             out.verbose = true;
+            continue;
+        }
+        if (name == "--only-background") {
+            out.backgroundOnly = true;
             continue;
         }
         if (!takesValue(name)) {
@@ -168,6 +174,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.scoresFile = value;
         } else if (name == "--assets") {
             out.assetsDir = value;
+        } else if (name == "--out") {
+            out.outFile = value;
         } else {
             error = "unknown option " + name;
             return false;
@@ -179,6 +187,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (out.levelFile.empty()) {
         error = "no --level file";
+        return false;
+    }
+    if (out.command == "shot" && out.outFile.empty()) {
+        error = "no --out picture";
         return false;
     }
     return true;

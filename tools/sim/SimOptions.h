@@ -36,6 +36,9 @@ struct Options {
     std::string assetsDir;
     bool trace = false;
     bool verbose = false;
+    // `shot`: where the picture goes, and whether it shows the board's background alone.
+    std::string outFile;
+    bool backgroundOnly = false;
 };
 
 // "C,R>C,R;C,R>C,R"; an empty text gives no moves. False with the reason on a malformed one.

@@ -60,6 +60,13 @@ protected:
         started.push_back(service.customId);
         ZuJellyApp::invokeCustomService(service);
     }
+    // The board's common sheets (tiles, jelly, links, bonuses, obstacles), when the run
+    // has packaged assets to read them from.
+    bool loadLevelSpriteSheets() override {
+        loadSpriteSheet("level_");
+        loadSpriteSheet("level_ext_");
+        return true;
+    }
 };
 
 // A private writable directory for the configuration, removed with the session.
@@ -232,7 +239,13 @@ bool Session::loadText(const std::string& xml, const LevelConfig& config, std::s
         }
         rules.read(*scores);
     }
-    if (!config.assetsDir.empty()) eng::Files::get().setSearchPaths({config.assetsDir});
+    if (!config.assetsDir.empty()) {
+        // The engine opens files by their full path; a relative folder would be read from
+        // wherever the reader happens to be.
+        std::error_code ignored;
+        const std::filesystem::path folder = std::filesystem::absolute(config.assetsDir, ignored);
+        eng::Files::get().setSearchPaths({folder.string()});
+    }
     if (config.seeded) {
         ZuRandSeed(config.seed);
     } else {

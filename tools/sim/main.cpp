@@ -6,6 +6,7 @@
 
 #include "SimOptions.h"
 #include "SimSession.h"
+#include "SimShot.h"
 #include "game/ZuJellyLevelVC.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morselmaw-sim: %s\n%s", error.c_str(), sim::usage());
         return 2;
     }
+    if (options.command == "shot") return sim::runShot(options);
     sim::Session session;
     session.setEchoLog(options.verbose);
     if (!session.loadFile(options.levelFile, sim::levelConfigFrom(options), error)) {

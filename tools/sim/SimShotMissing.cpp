@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "SimShot.h"
+
+namespace sim {
+
+bool shotAvailable() {
+    return false;
+}
+
+int runShot(const Options& options) {
+    (void)options;
+    std::fprintf(stderr, "morselmaw-sim: this build has no desktop backend to draw with\n");
+    return 1;
+}
+
+}  // namespace sim
