@@ -20,6 +20,9 @@ Ref<Canvas> Canvas::create(Size points) {
     canvas->mSize = points;
     canvas->mTexture = makeTexture(static_cast<int>(w), static_cast<int>(h));
     canvas->mTexture->isTarget = true;
+    // What a transparent target holds after drawing is premultiplied; marking it so lets
+    // a sprite showing it pick the matching blend by itself.
+    canvas->mTexture->setPremultiplied(true);
     return canvas;
 }
 

@@ -26,6 +26,8 @@ public:
     const std::vector<uint8_t>& pixels() const { return mPixels; }
     std::vector<uint8_t>& mutablePixels() { return mPixels; }
     bool premultiplied() const { return mPremultiplied; }
+    // Render targets hold premultiplied pictures whatever drew into them.
+    void setPremultiplied(bool premultiplied) { mPremultiplied = premultiplied; }
     const std::string& key() const { return mKey; }
     void setKey(std::string key) { mKey = std::move(key); }
     // Linear filtering unless a texture asks for nearest (pixel-exact tests, masks).
@@ -141,10 +143,16 @@ private:
     int mWritingMask = 0;
 };
 
-// Where a frame goes: the visible area in points, the framebuffer in pixels.
+// Where a frame goes. The scene rectangle (origin, points) is drawn onto the viewport,
+// a rectangle of the framebuffer in pixels from its bottom-left corner; outside it the
+// frame only shows the clear colour (the bars of a letterboxed picture). An empty
+// viewport is the whole framebuffer. The viewport may reach past the framebuffer's
+// edges when the picture is cropped.
 struct RenderView {
-    Size points;  // the scene's coordinate extent (the visible size)
+    Size points;  // the scene's extent across the viewport
     Size pixels;  // framebuffer size
+    Rect viewport;
+    Vec2 origin;  // the scene point at the viewport's bottom-left corner
     Color4 clear{0, 0, 0, 255};
 };
 

@@ -1,6 +1,7 @@
 #include "engine/Stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Render.h"
 #include "engine/Ticker.h"
@@ -68,15 +69,44 @@ void Stage::recompute() {
     mScaleY = fh / dh;
     if (mFit == Fit::ShowAll) mScaleX = mScaleY = std::min(mScaleX, mScaleY);
     if (mFit == Fit::NoBorder) mScaleX = mScaleY = std::max(mScaleX, mScaleY);
+    mViewport = {0, 0, fw, fh};
     if (mFit == Fit::ShowAll) {
         mVisibleSize = mDesignSize;
         mVisibleOrigin = {};
+        // Whole pixels, so the bars have clean edges and touches map like the picture.
+        const float w = std::max(1.0f, std::round(dw * mScaleX));
+        const float h = std::max(1.0f, std::round(dh * mScaleY));
+        mViewport = {std::round((fw - w) * 0.5f), std::round((fh - h) * 0.5f), w, h};
     } else {
         mVisibleSize = {std::min(dw, fw / mScaleX), std::min(dh, fh / mScaleY)};
         mVisibleOrigin = {(dw - mVisibleSize.width) * 0.5f, (dh - mVisibleSize.height) * 0.5f};
     }
     if (mScene) mScene->setContentSize(mVisibleSize);
     if (mOnResize) mOnResize();
+}
+
+RenderView Stage::renderView() const {
+    RenderView view;
+    view.points = mVisibleSize;
+    view.origin = mVisibleOrigin;
+    view.pixels = mFrameSize;
+    view.viewport = mViewport;
+    view.clear = mClear;
+    return view;
+}
+
+Vec2 Stage::sceneFromFrame(Vec2 pixels) const {
+    const Rect& v = mViewport;
+    if (v.size.width <= 0 || v.size.height <= 0) return pixels;
+    return {mVisibleOrigin.x + (pixels.x - v.minX()) * mVisibleSize.width / v.size.width,
+            mVisibleOrigin.y + (pixels.y - v.minY()) * mVisibleSize.height / v.size.height};
+}
+
+Vec2 Stage::frameFromScene(Vec2 points) const {
+    const Rect& v = mViewport;
+    if (mVisibleSize.width <= 0 || mVisibleSize.height <= 0) return points;
+    return {v.minX() + (points.x - mVisibleOrigin.x) * v.size.width / mVisibleSize.width,
+            v.minY() + (points.y - mVisibleOrigin.y) * v.size.height / mVisibleSize.height};
 }
 
 const RenderList& Stage::buildFrame() {
@@ -92,11 +122,7 @@ void Stage::frame(double dt) {
     if (!mRendering || mInBackground) return;
     buildFrame();
     mLastDrawCalls = mList.drawCalls();
-    RenderView view;
-    view.points = mFit == Fit::ShowAll ? mDesignSize : mVisibleSize;
-    view.pixels = mFrameSize;
-    view.clear = mClear;
-    renderer().render(mList, view);
+    renderer().render(mList, renderView());
 }
 
 void Stage::reset() {
@@ -116,6 +142,7 @@ void Stage::reset() {
     mFit = Fit::Resize;
     mContentScale = 1;
     mFrameSize = {480, 800};
+    mClear = {0, 0, 0, 255};
     recompute();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "engine/Object.h"
+#include "engine/Render.h"
 
 namespace eng {
 
@@ -62,6 +63,16 @@ public:
     // The part of the design space the frame shows, in points.
     Size visibleSize() const { return mVisibleSize; }
     Vec2 visibleOrigin() const { return mVisibleOrigin; }
+    // Where that part lands in the frame: pixels from the frame's bottom-left corner,
+    // whole pixels. It is the whole frame except at ShowAll, where the design is centred
+    // between two bars of clear colour.
+    Rect viewport() const { return mViewport; }
+    // The frame's mapping as the renderer gets it (the clear colour included).
+    RenderView renderView() const;
+    // Frame pixels, from the bottom-left corner, to scene points and back, through the
+    // viewport.
+    Vec2 sceneFromFrame(Vec2 pixels) const;
+    Vec2 frameFromScene(Vec2 points) const;
     // Called when the screen metrics change (resize, rotation), after they are updated.
     void setResizeListener(std::function<void()> fn) { mOnResize = std::move(fn); }
 
@@ -70,6 +81,7 @@ public:
     void startRendering() { mRendering = true; }
     bool isRendering() const { return mRendering; }
     void setClearColor(Color4 c) { mClear = c; }
+    Color4 clearColor() const { return mClear; }
 
     // Ends the application: the backend's loop stops after the current frame.
     void end() { mEnded = true; }
@@ -84,7 +96,7 @@ public:
     double time() const { return mTime; }
     int lastDrawCalls() const { return mLastDrawCalls; }
 
-    // Forgets the scene and metrics (tests start from a clean stage).
+    // Forgets the scene, metrics and clear colour (tests start from a clean stage).
     void reset();
 
 private:
@@ -100,6 +112,7 @@ private:
     float mScaleX = 1, mScaleY = 1;
     Size mVisibleSize{480, 800};
     Vec2 mVisibleOrigin;
+    Rect mViewport{0, 0, 480, 800};
     std::function<void()> mOnResize;
     bool mRendering = true;
     bool mEnded = false;

@@ -231,12 +231,10 @@ void TouchRouter::resetTouch() {
 }
 
 Vec2 TouchRouter::sceneFromWindow(Vec2 pixels) {
+    // The same mapping the renderer draws with, so a touch lands on what is under it,
+    // letterbox bars and cropped edges included.
     const Stage& stage = Stage::get();
-    const Size frame = stage.frameSize();
-    const Size points = stage.fit() == Fit::ShowAll ? stage.designSize() : stage.visibleSize();
-    if (frame.width <= 0 || frame.height <= 0) return pixels;
-    return {pixels.x * points.width / frame.width,
-            (frame.height - pixels.y) * points.height / frame.height};
+    return stage.sceneFromFrame({pixels.x, stage.frameSize().height - pixels.y});
 }
 
 // ---- back key ----

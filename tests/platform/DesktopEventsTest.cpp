@@ -64,7 +64,8 @@ using DesktopEvents = WindowTest;
 
 struct MouseCase {
     const char* name;
-    eng::Size design;   // {0, 0}: the stage follows the window, one point per pixel
+    eng::Size design;  // {0, 0}: the stage follows the window, one point per pixel
+    eng::Fit fit;
     Vec2 down, up;      // window units, y down
     Vec2 downAt, upAt;  // expected scene points, y up
 };
@@ -73,7 +74,7 @@ class MouseTouches : public WindowTest, public ::testing::WithParamInterface<Mou
 
 TEST_P(MouseTouches, LeftButtonDragIsOneTouchInScenePoints) {
     const MouseCase& c = GetParam();
-    if (c.design.width > 0) Stage::get().setDesignSize(c.design, eng::Fit::Exact);
+    if (c.design.width > 0) Stage::get().setDesignSize(c.design, c.fit);
     TouchRecorder touches;
     desktop->pushMouse(Phase::Down, c.down.x, c.down.y);
     desktop->pushMouse(Phase::Move, c.up.x, c.up.y);
@@ -86,8 +87,23 @@ TEST_P(MouseTouches, LeftButtonDragIsOneTouchInScenePoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mappings, MouseTouches,
-    ::testing::Values(MouseCase{"PointPerPixel", {0, 0}, {10, 20}, {30, 60}, {10, 44}, {30, 4}},
-                      MouseCase{"HalfSizeDesign", {32, 32}, {10, 20}, {30, 60}, {5, 22}, {15, 2}}),
+    ::testing::Values(
+        MouseCase{"PointPerPixel", {0, 0}, eng::Fit::Resize, {10, 20}, {30, 60}, {10, 44}, {30, 4}},
+        MouseCase{
+            "HalfSizeDesign", {32, 32}, eng::Fit::Exact, {10, 20}, {30, 60}, {5, 22}, {15, 2}},
+        // 32 × 16 points shown 64 × 32 pixels, between bars of 16 pixels above and below.
+        MouseCase{
+            "ShowAllCorners", {32, 16}, eng::Fit::ShowAll, {0, 16}, {64, 48}, {0, 16}, {32, 0}},
+        MouseCase{
+            "ShowAllInTheBar", {32, 16}, eng::Fit::ShowAll, {10, 4}, {54, 62}, {5, 22}, {27, -7}},
+        // Four pixels per point: 16 × 16 points of the middle of the design fill the window.
+        MouseCase{"NoBorderCropsTheSides",
+                  {32, 16},
+                  eng::Fit::NoBorder,
+                  {0, 0},
+                  {32, 32},
+                  {8, 16},
+                  {16, 8}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopEvents, MouseMovesWithoutTheButtonAreNoTouch) {

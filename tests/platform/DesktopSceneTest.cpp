@@ -96,6 +96,87 @@ TEST_F(DesktopScene, CanvasPictureShowsUprightOnASprite) {
     EXPECT_TRUE(near(p.at(32, 8), kBlue, 0));
 }
 
+TEST_F(DesktopScene, CanvasTextureIsPremultipliedAndBlendsAsSuch) {
+    Stage::get().setClearColor(kBlue);
+    Ref<eng::Canvas> canvas = eng::Canvas::create({16, 16});
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->texture()->premultiplied());
+    // Half-transparent red drawn into a transparent canvas: the canvas holds (128, 0, 0,
+    // 128), red already multiplied by its alpha.
+    Ref<ColorRect> veil = rect({255, 0, 0, 128}, 0, 0, 16, 16);
+    canvas->begin({0, 0, 0, 0});
+    canvas->visit(*veil);
+    canvas->end();
+
+    Ref<Scene> scene = runScene();
+    Ref<Sprite> shown = Sprite::create(canvas->texture());
+    EXPECT_EQ(shown->blend(), eng::Blend::Premultiplied);
+    shown->setPosition(32, 32);
+    shown->setScale(4);
+    scene->addChild(shown);
+    // Blended as straight alpha it would be darkened twice: (64, 0, 127).
+    EXPECT_TRUE(near(frame().at(32, 32), {128, 0, 127, 255}));
+}
+
+// ---- how the design fits the window ----
+
+struct FitCase {
+    const char* name;
+    eng::Fit fit;
+    // Columns and rows (scene up) where the picture changes: red left of `split`, green from
+    // it on; `bottom` and `top` bound the picture, blue bars outside them.
+    int split, bottom, top;
+};
+
+class DesignFit : public WindowTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(DesignFit, TheDesignLandsWhereTheStageSays) {
+    const FitCase& c = GetParam();
+    // A 32 × 16 design, red on the left half and green on the right, in a 64 × 64 window.
+    Stage::get().setDesignSize({32, 16}, c.fit);
+    Stage::get().setClearColor(kBlue);
+    Ref<Scene> scene = runScene();
+    scene->addChild(rect(kRed, 0, 0, 16, 16));
+    scene->addChild(rect(kGreen, 16, 0, 16, 16));
+    // Outside the design: it must not spill into a bar.
+    scene->addChild(rect(kWhite, -8, -8, 48, 8));
+    scene->addChild(rect(kWhite, -8, 16, 48, 8));
+    const Pixels p = frame();
+    for (int y = 0; y < kSide; ++y) {
+        const bool inside = y >= c.bottom && y < c.top;
+        ASSERT_TRUE(near(p.at(c.split - 1, y), inside ? kRed : kBlue, 0)) << "row " << y;
+        ASSERT_TRUE(near(p.at(c.split, y), inside ? kGreen : kBlue, 0)) << "row " << y;
+        ASSERT_TRUE(near(p.at(0, y), inside ? kRed : kBlue, 0)) << "row " << y;
+        ASSERT_TRUE(near(p.at(kSide - 1, y), inside ? kGreen : kBlue, 0)) << "row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, DesignFit,
+    ::testing::Values(
+        // Two pixels per point: the whole design, 64 × 32, between two 16-pixel bars.
+        FitCase{"ShowAllLetterboxes", eng::Fit::ShowAll, 32, 16, 48},
+        // Four pixels per point: the middle 16 × 16 points fill the window, the design's
+        // left and right quarters are cut off.
+        FitCase{"NoBorderCrops", eng::Fit::NoBorder, 32, 0, 64},
+        // Each axis on its own: the whole design, stretched.
+        FitCase{"ExactStretches", eng::Fit::Exact, 32, 0, 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesignFit, CroppedDesignShowsItsMiddle) {
+    // The NoBorder window shows design x 8 to 24: a rect from 8 to 12 is the first 16
+    // pixels; one from 20 to 24 the last 16.
+    Stage::get().setDesignSize({32, 16}, eng::Fit::NoBorder);
+    Ref<Scene> scene = runScene();
+    scene->addChild(rect(kRed, 8, 0, 4, 16));
+    scene->addChild(rect(kGreen, 20, 0, 4, 16));
+    const Pixels p = frame();
+    EXPECT_TRUE(near(p.at(15, 32), kRed, 0));
+    EXPECT_TRUE(near(p.at(16, 32), kBlack, 0));
+    EXPECT_TRUE(near(p.at(47, 32), kBlack, 0));
+    EXPECT_TRUE(near(p.at(48, 32), kGreen, 0));
+}
+
 class ClipNodeScene : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ClipNodeScene, ChildrenShowThroughTheStencil) {

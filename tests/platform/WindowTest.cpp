@@ -68,7 +68,6 @@ void WindowTest::SetUp() {
                      << "): install the xvfb package to run the window tests";
     }
     eng::Stage::get().reset();
-    eng::Stage::get().setClearColor({0, 0, 0, 255});  // the stage's reset keeps it
     eng::touchRouter().resetTouch();
     desktop = std::make_unique<eng::desktop::Desktop>(options());
     ASSERT_TRUE(desktop->ok()) << desktop->error();

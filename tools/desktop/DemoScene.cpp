@@ -169,7 +169,6 @@ void addCanvas(eng::Scene& scene, const Ref<eng::Texture>& atlas, eng::Size view
     canvas->visit(*gem);
     canvas->end();
     Ref<eng::Sprite> shown = eng::Sprite::create(canvas->texture());
-    shown->setBlend(eng::Blend::Premultiplied);  // what a canvas holds
     shown->setPosition(view.width * 0.8f, view.height * 0.14f);
     shown->runAction(eng::act::loopForever(
         eng::act::chain({eng::act::scaleTo(1.2f, 1.15f), eng::act::scaleTo(1.2f, 0.9f)})));

@@ -7,6 +7,7 @@
 // Either way, the region to draw in is "stencil == level", so clips nest to any mix.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/Log.h"
@@ -19,17 +20,33 @@ static_assert(sizeof(Vertex) == 20, "the vertex layout below expects 20-byte ver
 constexpr GLsizei kStride = sizeof(Vertex);
 constexpr int kMaxClipLevel = 255;  // an 8-bit stencil
 
-// Points to clip space; render targets are drawn upside down so that their first row in
-// memory is the top of the picture, as for every other texture.
-void projection(float (&m)[16], Size points, bool flipY) {
+// The scene rectangle (origin, points) to clip space; render targets are drawn upside
+// down so that their first row in memory is the top of the picture, as for every other
+// texture.
+void projection(float (&m)[16], Vec2 origin, Size points, bool flipY) {
     const float w = std::max(1.0f, points.width), h = std::max(1.0f, points.height);
     std::fill(std::begin(m), std::end(m), 0.0f);
     m[0] = 2.0f / w;
     m[5] = (flipY ? -2.0f : 2.0f) / h;
     m[10] = 1;
-    m[12] = -1;
-    m[13] = flipY ? 1.0f : -1.0f;
+    m[12] = -1.0f - 2.0f * origin.x / w;
+    m[13] = flipY ? 1.0f + 2.0f * origin.y / h : -1.0f - 2.0f * origin.y / h;
     m[15] = 1;
+}
+
+// The view's viewport in whole pixels; an empty one is the whole framebuffer.
+void viewportOf(const RenderView& view, GLint (&out)[4]) {
+    const Rect& v = view.viewport;
+    if (v.size.width <= 0 || v.size.height <= 0) {
+        out[0] = out[1] = 0;
+        out[2] = static_cast<GLint>(view.pixels.width);
+        out[3] = static_cast<GLint>(view.pixels.height);
+        return;
+    }
+    out[0] = static_cast<GLint>(std::lround(v.minX()));
+    out[1] = static_cast<GLint>(std::lround(v.minY()));
+    out[2] = static_cast<GLint>(std::max(1L, std::lround(v.size.width)));
+    out[3] = static_cast<GLint>(std::max(1L, std::lround(v.size.height)));
 }
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -60,13 +77,17 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.screenFramebuffer);
     s.screenWidth = static_cast<int>(view.pixels.width);
     s.screenHeight = static_cast<int>(view.pixels.height);
-    glViewport(0, 0, s.screenWidth, s.screenHeight);
+    // The clear covers the whole frame (the bars of a letterboxed picture too); the
+    // drawing stays inside the viewport.
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(view.clear.r / 255.0f, view.clear.g / 255.0f, view.clear.b / 255.0f,
                  view.clear.a / 255.0f);
     glStencilMask(0xFF);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    s.drawList(list, view.points, false);
+    viewportOf(view, s.screenViewport);
+    glViewport(s.screenViewport[0], s.screenViewport[1], s.screenViewport[2], s.screenViewport[3]);
+    s.drawList(list, view.origin, view.points, false);
     s.rendered = true;
     s.stats.cpuMilliseconds = millisecondsSince(start);
 }
@@ -89,9 +110,12 @@ void GlesRenderer::renderToTexture(Texture& target, const RenderList& list, Size
     glStencilMask(0xFF);
     glClearStencil(0);
     glClear(bits);
-    s.drawList(list, points, true);
+    s.drawList(list, {}, points, true);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.screenFramebuffer));
-    if (s.screenWidth > 0) glViewport(0, 0, s.screenWidth, s.screenHeight);
+    if (s.screenViewport[2] > 0) {
+        glViewport(s.screenViewport[0], s.screenViewport[1], s.screenViewport[2],
+                   s.screenViewport[3]);
+    }
     s.stats.cpuMilliseconds = millisecondsSince(start);
 }
 
@@ -197,9 +221,9 @@ void GlesRenderer::State::resetFrameState() {
     stats = RenderStats{};
 }
 
-void GlesRenderer::State::drawList(const RenderList& list, Size points, bool flipY) {
+void GlesRenderer::State::drawList(const RenderList& list, Vec2 origin, Size points, bool flipY) {
     resetFrameState();
-    projection(matrix, points, flipY);
+    projection(matrix, origin, points, flipY);
     matrixSerial = nextSerial++;
     stats.vertices = list.vertices().size();
     stats.indices = list.indices().size();

@@ -57,7 +57,7 @@ struct GlesRenderer::State {
     GLint namedLocation(ProgramSlot& slot, GLuint handle, const std::string& name);
 
     // ---- drawing (GlesRenderer.cpp) ----
-    void drawList(const RenderList& list, Size points, bool flipY);
+    void drawList(const RenderList& list, Vec2 origin, Size points, bool flipY);
     void uploadGeometry(const RenderList& list);
     void planRanges(const RenderList& list);
     void bindGeometry(GLuint buffer, uint32_t base);
@@ -107,6 +107,7 @@ struct GlesRenderer::State {
 
     GLint screenFramebuffer = 0;
     int screenWidth = 0, screenHeight = 0;
+    GLint screenViewport[4] = {0, 0, 0, 0};  // x, y, width, height in pixels
     bool rendered = false;
     RenderStats stats;
     bool warnedTooDeep = false;
