@@ -26,6 +26,7 @@ void ZuJellyLevelVC::levelEnd() {
 }
 
 void ZuJellyLevelVC::requestEndDialog() {
+    endDialogRequested = true;
     if (app) app->endDialogPending = true;
 }
 

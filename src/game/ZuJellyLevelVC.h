@@ -315,6 +315,7 @@ public:
     bool endBannerShown = false;
     bool winBannerUp = false;
     long levelEndCount = 0;  // times the level was handed over to be settled
+    bool endDialogRequested = false;  // the end dialog was asked for
     // The level screen's nodes the counters show on (any may be missing).
     eng::Node* mScoreLabel = nullptr;
     eng::Node* mMovesLabel = nullptr;

@@ -196,15 +196,17 @@ void ZuJellyLevelVC::cellCreateContentView(ZuJellyCell* cell) {
         case kZuCellBlob:
             name = "malus_21_Malus21Normal0";
             break;
-        case kZuCellRock:
-            if (isProductPurchased(46)) {
-                name = "malus_23_Malus23Normal0";
-                cell->strength = 1;
-            } else {
-                name = "malus_23_Malus23Normal2";
-                cell->strength = 3;
-            }
+        case kZuCellRock: {
+            // A rock already hit keeps the hits it has left when its view is drawn again
+            // (the hint's zoom is withdrawn, its lock breaks); a new rock starts whole.
+            const int32_t whole = isProductPurchased(46) ? 1 : 3;
+            if (cell->strength < 1 || cell->strength > whole) cell->strength = whole;
+            static const char* const kRockLooks[] = {"malus_23_Malus23Normal0",
+                                                     "malus_23_Malus23Normal1",
+                                                     "malus_23_Malus23Normal2"};
+            name = kRockLooks[cell->strength - 1];
             break;
+        }
         case kZuCellVortex: {
             const bool closed = isProductPurchased(50);
             cell->clearViewFx();

@@ -49,7 +49,8 @@ std::vector<std::string> caseNames() {
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -62,7 +63,8 @@ bool caseArguments(const std::string& name, std::vector<std::string>& args, std:
     if (lines.empty() || !rulestest::parseJson(lines.front(), head, error)) return false;
     args = {"play", "--level", kFixtures + name + ".xml", "--json"};
     if (const Json* given = head.get("args")) {
-        for (const auto& item : given->items) args.push_back(replaceAll(item.text, "@FIX@", kFixtures));
+        for (const auto& item : given->items)
+            args.push_back(replaceAll(item.text, "@FIX@", kFixtures));
     }
     return true;
 }
@@ -100,10 +102,12 @@ bool hasLineOfThree(const Json& cells) {
     };
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < rows[r].items.size(); ++c) {
-            if (c + 2 < rows[r].items.size() && id(c, r) == id(c + 1, r) && id(c, r) == id(c + 2, r)) {
+            if (c + 2 < rows[r].items.size() && id(c, r) == id(c + 1, r) &&
+                id(c, r) == id(c + 2, r)) {
                 return true;
             }
-            if (r + 2 < rows.size() && id(c, r) == id(c, r + 1) && id(c, r) == id(c, r + 2)) return true;
+            if (r + 2 < rows.size() && id(c, r) == id(c, r + 1) && id(c, r) == id(c, r + 2))
+                return true;
         }
     }
     return false;
@@ -134,8 +138,10 @@ bool checkState(const Json& expected, const Json& actual, std::string& why) {
                     why = "bad cell " + place.first;
                     return false;
                 }
-                const Json& cell = cells.items.at(static_cast<size_t>(r)).items.at(static_cast<size_t>(c));
-                if (!rulestest::matches(place.second, cell, "cell " + place.first, why)) return false;
+                const Json& cell =
+                    cells.items.at(static_cast<size_t>(r)).items.at(static_cast<size_t>(c));
+                if (!rulestest::matches(place.second, cell, "cell " + place.first, why))
+                    return false;
             }
         } else if (m.first == "noLineOfThree") {
             if (hasLineOfThree(cells) == m.second.boolean) {
@@ -162,17 +168,22 @@ TEST_P(RulesFixture, PlaysAsExpected) {
         Json expected;
         ASSERT_TRUE(rulestest::parseJson(lines[i], expected, error)) << name << ": " << error;
         const long move = expected.get("move")->asLong();
-        ASSERT_LT(static_cast<size_t>(move), states.size()) << name << ": no state for move " << move;
+        ASSERT_LT(static_cast<size_t>(move), states.size())
+            << name << ": no state for move " << move;
         Json actual;
-        ASSERT_TRUE(rulestest::parseJson(states[static_cast<size_t>(move)], actual, error)) << error;
+        ASSERT_TRUE(rulestest::parseJson(states[static_cast<size_t>(move)], actual, error))
+            << error;
         std::string why;
         EXPECT_TRUE(checkState(expected, actual, why))
-            << name << ", move " << move << ": " << why << "\n  state: " << states[static_cast<size_t>(move)];
+            << name << ", move " << move << ": " << why
+            << "\n  state: " << states[static_cast<size_t>(move)];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RulesFixture, ::testing::ValuesIn(caseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 // The program itself prints what its driver computes, line for line, and the same seed and
 // moves print the same bytes again.
@@ -190,7 +201,8 @@ TEST(RulesSimulatorProgram, PrintsTheDriversLinesAndRepeatsThem) {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         if (!pipe) return out;
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+            out.append(buffer, n);
         return out;
     };
     const std::string first = run();

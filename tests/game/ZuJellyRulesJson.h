@@ -158,7 +158,8 @@ inline std::string describe(const Json& v) {
         case Json::Kind::Object: {
             std::string s = "{";
             for (size_t i = 0; i < v.members.size(); ++i) {
-                s += (i ? ",\"" : "\"") + v.members[i].first + "\":" + describe(v.members[i].second);
+                s +=
+                    (i ? ",\"" : "\"") + v.members[i].first + "\":" + describe(v.members[i].second);
             }
             return s + "}";
         }
@@ -190,8 +191,8 @@ inline bool matches(const Json& expected, const Json& actual, const std::string&
                 return false;
             }
             for (size_t i = 0; i < expected.items.size(); ++i) {
-                if (!matches(expected.items[i], actual.items[i], path + "[" + std::to_string(i) + "]",
-                             why)) {
+                if (!matches(expected.items[i], actual.items[i],
+                             path + "[" + std::to_string(i) + "]", why)) {
                     return false;
                 }
             }
