@@ -17,8 +17,9 @@ namespace {
 // window.
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
-// Long enough for the board's views to have faded in after the start.
-constexpr double kSettleSeconds = 0.5;
+// Frames before the picture: the board's views fade in and the start-up progress bar
+// fills and goes.
+constexpr int kFramesBeforeShot = 120;
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "morselmaw-sim: %s\n", what.c_str());
@@ -66,7 +67,7 @@ int runShot(const Options& options) {
         level.cellsHide(false);
         if (level.mLevelClipper) level.mLevelClipper->setVisible(false);
     }
-    session.step(kSettleSeconds);
+    for (int i = 0; i < kFramesBeforeShot; ++i) session.step(eng::Stage::get().frameInterval());
     eng::Stage::get().startRendering();
     desktop.pumpEvents();
     desktop.frame(0, false);
