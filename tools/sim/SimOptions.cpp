@@ -66,8 +66,9 @@ bool readBoosterMove(const std::string& text, Move& m) {
 // The options followed by a value.
 bool takesValue(const std::string& name) {
     static const char* const kNames[] = {
-        "--level",    "--level-id", "--mode",  "--paliers", "--max-lose", "--nb-win-lose",
-        "--products", "--seed",     "--moves", "--scores",  "--assets",   "--out",
+        "--level",    "--level-id", "--max-level", "--mode",   "--paliers", "--max-lose",
+        "--nb-win-lose", "--products", "--seed",   "--moves",  "--scores",  "--assets",
+        "--out",
     };
     for (const char* known : kNames) {
         if (name == known) return true;
@@ -78,10 +79,11 @@ bool takesValue(const std::string& name) {
 }  // namespace
 
 const char* usage() {
-    return "usage: morselmaw-sim play --level FILE.xml [--level-id N] [--mode 1|2|3|4]\n"
+    return "usage: morselmaw-sim play --level FILE.xml [--level-id N] [--max-level N]\n"
+           "         [--mode 1|2|3|4]\n"
            "         [--paliers T1,T2,T3]\n"
            "         [--max-lose N] [--nb-win-lose N] [--products ID,ID] [--seed S]\n"
-           "         [--moves \"C,R>C,R;B<product>@C,R;B6\"] [--json] [--scores WORLD.xml]\n"
+           "         [--moves \"C,R>C,R;B<product>@C,R;B6;BUY\"] [--json] [--scores WORLD.xml]\n"
            "         [--assets DIR] [--trace] [--verbose]\n"
            "       morselmaw-sim shot --level FILE.xml --out PICTURE.png [--assets DIR]\n"
            "         [--only-background] [--seed S] [--products ID,ID] [--moves ...]\n";
@@ -92,6 +94,11 @@ bool parseMoves(const std::string& text, std::vector<Move>& out, std::string& er
     if (text.empty()) return true;
     for (const auto& item : split(text, ';')) {
         Move m;
+        if (item == "BUY") {
+            m.buy = true;
+            out.push_back(m);
+            continue;
+        }
         if (!item.empty() && item[0] == 'B') {
             if (!readBoosterMove(item, m)) {
                 error = "malformed booster use \"" + item +
@@ -153,6 +160,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         bool ok = true;
         if (name == "--level") {
             out.levelFile = value;
+        } else if (name == "--max-level") {
+            ok = readLong(value, out.maxLevel) && out.maxLevel >= 1;
         } else if (name == "--level-id") {
             ok = readLong(value, out.levelId) && out.levelId >= 1;
         } else if (name == "--mode") {

@@ -14,6 +14,8 @@ struct Move {
     bool booster = false;
     long product = 0;
     bool hasCell = false;
+    // "BUY": the player buys what the lose dialog offers (extra moves, extra time, the skip).
+    bool buy = false;
 };
 
 struct Options {
@@ -21,6 +23,7 @@ struct Options {
     std::string levelFile;  // the `level` element's file
     long gameMode = 1;      // 1 score, 2 jelly, 3 time, 4 recipes
     long levelId = 1;       // the level's number (the tutorial levels 1 to 4 script hints)
+    long maxLevel = 0;      // the player's highest unlocked level; 0: the level itself
     std::vector<long> paliers{0, 0, 0};
     long maxLose = 12;
     long nbWinLose = 0;

@@ -133,6 +133,7 @@ LevelConfig levelConfigFrom(const Options& options) {
     LevelConfig config;
     config.gameMode = options.gameMode;
     config.levelId = options.levelId;
+    config.maxLevel = options.maxLevel;
     config.paliers = options.paliers;
     config.maxLose = options.maxLose;
     config.nbWinLose = options.nbWinLose;
@@ -262,6 +263,7 @@ bool Session::loadText(const std::string& xml, const LevelConfig& config, std::s
     eng::Stage::get().runScene(ZuApp::scene(mApp));
     app->setConfigParam(ZuApp::getLevelConfigParamName(config.levelId, "nbWinLose"),
                         config.nbWinLose);
+    app->setMaxLevel(config.maxLevel > 0 ? config.maxLevel : config.levelId);
     step(0);
 
     mLevel = ZuJellyLevelVC::create(mApp.get());
@@ -402,7 +404,7 @@ bool Session::settleEnd(std::string* error) {
 
 bool Session::onBoard(const Move& move) const {
     if (!mLevel) return false;
-    if (move.booster && !move.hasCell) return true;
+    if ((move.booster && !move.hasCell) || move.buy) return true;
     auto inside = [this](int c, int r) {
         return c >= 0 && r >= 0 && c < mLevel->columns && r < mLevel->rows;
     };
@@ -412,6 +414,13 @@ bool Session::onBoard(const Move& move) const {
 bool Session::play(const Move& move, bool& accepted, std::string& error) {
     accepted = false;
     if (move.booster) return playBooster(move, accepted, error);
+    if (move.buy) {
+        // Bought with coins while the lose dialog is up; nothing to buy otherwise.
+        if (mLevel->endOfferProduct < 0) return true;
+        mLevel->endBannerAccept();
+        accepted = true;
+        return settle(&error) && settleEnd(&error);
+    }
     if (!onBoard(move)) {
         error = "move " + std::to_string(move.fromColumn) + "," + std::to_string(move.fromRow) +
                 ">" + std::to_string(move.toColumn) + "," + std::to_string(move.toRow) +

@@ -30,6 +30,7 @@ namespace sim {
 // What the catalogue, the player's record and the shop would tell the level.
 struct LevelConfig {
     long levelId = 1;
+    long maxLevel = 0;  // the player's highest unlocked level; 0: the level itself
     long gameMode = 1;
     std::vector<long> paliers{0, 0, 0};
     long maxLose = 12;
