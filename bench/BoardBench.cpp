@@ -5,6 +5,7 @@
 #if __has_include("SimSession.h")
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "SimSession.h"
@@ -29,10 +30,11 @@ bool findMove(ZuJellyLevelVC& level, sim::Move& out) {
     return false;
 }
 
-bool startLevel(sim::Session& session, long moves, long seed) {
+bool startLevel(sim::Session& session, long moves, long seed, const std::string& assets = "") {
     sim::LevelConfig config;
     config.seeded = true;
     config.seed = seed;
+    config.assetsDir = assets;
     std::string error;
     if (!session.loadFile(kBoard, config, error)) return false;
     session.level().movesLeft = static_cast<int32_t>(moves);
@@ -53,9 +55,11 @@ void BM_ResolveFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveFullBoard);
 
-void BM_SettledMoves(benchmark::State& state) {
+// Without assets the views have no frames to play; with them every piece runs its looping
+// animation, as in the game.
+void playMoves(benchmark::State& state, const std::string& assets) {
     sim::Session session;
-    if (!startLevel(session, 1 << 30, 12)) {
+    if (!startLevel(session, 1 << 30, 12, assets)) {
         state.SkipWithError("level did not load");
         return;
     }
@@ -78,7 +82,20 @@ void BM_SettledMoves(benchmark::State& state) {
     state.counters["frames_per_move"] =
         benchmark::Counter(static_cast<double>(session.frameCount()) / static_cast<double>(played));
 }
+void BM_SettledMoves(benchmark::State& state) {
+    playMoves(state, "");
+}
 BENCHMARK(BM_SettledMoves)->Unit(benchmark::kMicrosecond);
+
+void BM_SettledMovesWithAssets(benchmark::State& state) {
+    const std::string assets = MORSELMAW_ASSET_DIR;
+    if (!std::filesystem::exists(assets + "/level_0.plist")) {
+        state.SkipWithError("no generated assets in the build");
+        return;
+    }
+    playMoves(state, assets);
+}
+BENCHMARK(BM_SettledMovesWithAssets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 #endif
