@@ -139,6 +139,15 @@ TEST(ZuJellyLevelLoad, EmptyOrMissingPatternsGiveAllSixCharacters) {
     }
 }
 
+TEST_F(LevelLoad, ATipWithoutTitleOrDescriptionKeepsEmptyTextIds) {
+    ASSERT_TRUE(load(levelXml({"1 2 1", "2 1 3"}, "nbStrokes=\"10\"", "1,2,3",
+                              "<tips><tip id=\"2\"><description tid=\"d\"/></tip></tips>")));
+    ASSERT_EQ(level().tips.size(), 1u);
+    EXPECT_EQ(level().tips[0].titleTid, "");
+    EXPECT_EQ(level().tips[0].descriptionTid, "d");
+    EXPECT_TRUE(logged("a tip without title or description"));
+}
+
 TEST_F(LevelLoad, ALevelWithoutSymbolsStillRefillsFromAllSixCharacters) {
     ASSERT_TRUE(load(levelXml({"0 0 0"}, "nbStrokes=\"3\"", "none")));
     EXPECT_EQ(level().patterns, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));

@@ -112,6 +112,27 @@ TEST_F(Turn, TheHintShowsAfterThreeIdleSecondsAndNotWhileACellIsSelected) {
     EXPECT_FALSE(level().hintShown);
 }
 
+TEST_F(Turn, APieceWhoseViewGoesOnTheWayGivesTheLockBack) {
+    ZuJellyCell* piece = cell(0, 0);
+    const eng::Vec2 to = piece->getPosition();
+    level().cellAnimateIdPosition(piece, to + eng::Vec2{0, 100}, to, 0.3, nullptr,
+                                  ZuJellyLevelVC::kEasingIn);
+    EXPECT_EQ(session.app().getServiceLock(), 1);
+    piece->clearViewId();
+    EXPECT_EQ(session.app().getServiceLock(), 0);
+    // A move that lands normally gives it back as well, and runs what was asked at the end.
+    bool arrived = false;
+    ZuJellyCell* other = cell(1, 0);
+    level().cellAnimateIdPosition(
+        other, to, other->getPosition(), 0.3, [&arrived] { arrived = true; },
+        ZuJellyLevelVC::kEasingInOut);
+    EXPECT_EQ(session.app().getServiceLock(), 1);
+    session.step(0.31);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(session.app().getServiceLock(), 0);
+    EXPECT_EQ(other->viewId->position(), other->getPosition());
+}
+
 TEST(ZuJellyLevelTimed, TheLastTenSecondsTickAndEachNewSecondTestsTheGoal) {
     sim::Session session;
     sim::LevelConfig config;
