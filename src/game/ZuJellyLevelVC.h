@@ -233,8 +233,7 @@ public:
     void cellFireWide(ZuJellyCell* bomb);
     // Explodes every cell from the neighbour of `cell` in direction (dx, dy) to the edge,
     // breaking the links it crosses; the farthest cell reached that was active, or none.
-    ZuJellyCell* cellTrailExplode(ZuJellyCell* cell, long dx, long dy, bool horizontal,
-                                  long cause);
+    ZuJellyCell* cellTrailExplode(ZuJellyCell* cell, long dx, long dy, bool horizontal, long cause);
     // Breaks the link on the edge `bit` of `cell`; whether there was one.
     bool cellBreakLink(ZuJellyCell* cell, int32_t bit);
     // A pattern's beam between two cells (drawn only).
@@ -314,7 +313,7 @@ public:
     long endOfferProduct = -1;  // what the lose dialog offers, -1 when it is not up
     bool endBannerShown = false;
     bool winBannerUp = false;
-    long levelEndCount = 0;  // times the level was handed over to be settled
+    long levelEndCount = 0;           // times the level was handed over to be settled
     bool endDialogRequested = false;  // the end dialog was asked for
     // The level screen's nodes the counters show on (any may be missing).
     eng::Node* mScoreLabel = nullptr;
