@@ -142,4 +142,3 @@ void ZuJellyLevelVC::updateGameStatus() {
     running = false;
     won = result;
 }
-

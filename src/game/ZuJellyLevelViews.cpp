@@ -201,9 +201,8 @@ void ZuJellyLevelVC::cellCreateContentView(ZuJellyCell* cell) {
             // (the hint's zoom is withdrawn, its lock breaks); a new rock starts whole.
             const int32_t whole = isProductPurchased(46) ? 1 : 3;
             if (cell->strength < 1 || cell->strength > whole) cell->strength = whole;
-            static const char* const kRockLooks[] = {"malus_23_Malus23Normal0",
-                                                     "malus_23_Malus23Normal1",
-                                                     "malus_23_Malus23Normal2"};
+            static const char* const kRockLooks[] = {
+                "malus_23_Malus23Normal0", "malus_23_Malus23Normal1", "malus_23_Malus23Normal2"};
             name = kRockLooks[cell->strength - 1];
             break;
         }

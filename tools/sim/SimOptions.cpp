@@ -66,9 +66,9 @@ bool readBoosterMove(const std::string& text, Move& m) {
 // The options followed by a value.
 bool takesValue(const std::string& name) {
     static const char* const kNames[] = {
-        "--level",    "--level-id", "--max-level", "--mode",   "--paliers", "--max-lose",
-        "--nb-win-lose", "--products", "--seed",   "--moves",  "--scores",  "--assets",
-        "--out",
+        "--level",    "--level-id",    "--max-level", "--mode", "--paliers",
+        "--max-lose", "--nb-win-lose", "--products",  "--seed", "--moves",
+        "--scores",   "--assets",      "--out",
     };
     for (const char* known : kNames) {
         if (name == known) return true;
