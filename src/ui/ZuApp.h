@@ -19,13 +19,18 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/ScrollView.h"
 #include "engine/Touch.h"
+#include "ui/ZuBonusWidget.h"
 #include "ui/ZuDialog.h"
+#include "ui/ZuLevelInfo.h"
+#include "ui/ZuProduct.h"
 #include "ui/ZuService.h"
 #include "ui/ZuVC.h"
 
 class ZuXml;
 class ZuXmlNode;
+class ZuScrollView;
 namespace eng {
 class HttpRequest;
 struct HttpResponse;
@@ -92,6 +97,17 @@ struct ZuWebRequest {
 // The view base of the application layer: the view toolkit's controller. Its share of the
 // start and of the per-frame update goes through viewInit() and viewUpdate().
 using ZuAppViewBase = ZuVC;
+
+class ZuApp;
+// Hands the shop's scroll view moves to the application (its scroll bar follows them).
+class ZuAppScrollListener : public eng::ScrollViewListener {
+public:
+    explicit ZuAppScrollListener(ZuApp& app) : mApp(app) {}
+    void scrollViewDidScroll(eng::ScrollView* view) override;
+
+private:
+    ZuApp& mApp;
+};
 
 class ZuApp : public ZuAppViewBase, public eng::BackKeyHandler {
 public:
@@ -308,6 +324,142 @@ public:
     // ---- layout rows of the application's own views (ZuAppViews.cpp) ----
     bool nodeLayout(eng::Node* node) override;
 
+    // ==== progression and economy ====
+    // ---- world and level catalogue (ZuAppWorld.cpp, ZuAppWorldFiles.cpp) ----
+    // Reads the world file named by "world_xml" (packaged, else in the writable directory).
+    void loadWorld();
+    void loadWorldXml(const ZuXml& xml);
+    // The record of level n, creating the records up to n; nullptr outside 1..230.
+    ZuLevelInfo* getLevelInfo(long n);
+    size_t getLevelInfoCount() const { return levelInfos.size(); }
+    static long getLevelCountPerWorlds() { return kZuLevelCountPerWorld; }
+    static long getLevelCount() { return kZuLevelCount; }
+    // Unlocks every level up to n; true when level n was locked until now.
+    bool unlockLevel(long n);
+    // Refreshes a level's map button from its record (nothing without a button).
+    void levelUpdateState(ZuLevelInfo* info);
+    void levelUpdateState(int index);
+    // Writable directory + "level_" + n + ".xml"; "" for a number that is no level.
+    std::string levelGetXmlFilename(long n) const;
+    // Level n's definition, producing its file from the packaged "levels.xml" when missing;
+    // none when it cannot be had.
+    std::unique_ptr<ZuXml> levelGetXml(long n);
+    // Stores each level of a levels document in its own file when it is newer.
+    void levelSplitXml(const ZuXml& xml);
+    // The world whose graphics a world uses.
+    static long levelGetMirrorWorldIndex(long world);
+    ZuWorld& getWorld();
+    // Levels whose definition is older than the world file announces.
+    std::vector<long> levelsToDownload;
+
+    // ---- the world map's share; the map fills these in ----
+    virtual void worldsViewUpdateLock() {}
+    virtual void worldsViewUpdateLives() {}
+    virtual void worldsViewUpdateCoins() {}
+    eng::Ref<eng::Node> mWorldsView;
+    eng::Ref<eng::Node> mSettingsView;
+
+    // ---- lives and coins (ZuAppLives.cpp) ----
+    static constexpr long kLifeSeconds = 1200;
+    static constexpr long kLocalLivesMax = 5;
+    // One life to the regenerating pool (true) or to the extra lives; false when none was
+    // added (a full regenerating pool).
+    bool playerIncreaseLifeCount(bool regenerating);
+    // Takes one life; true when it came from the regenerating pool.
+    bool playerDecreaseLifeCount();
+    // Spends coins, the device's first; the part taken from the server balance.
+    long playerDecreaseNbCoins(long amount);
+    void popupNoMoreLivesDialog();
+    void livesAction(eng::Node* sender);
+    // The lives dialog's social button (connect, or ask friends).
+    virtual void updateLivesDialog() {}
+
+    // ---- shop catalogue and boosters (ZuAppShop.cpp, ZuAppShopDialogs.cpp, ZuBonusWidget.cpp) --
+    // Reads the catalogue named by "shop_xml" (packaged, else in the writable directory).
+    void loadShop();
+    void loadShopXml(const ZuXml& xml);
+    ZuProduct* getProduct(long id);
+    ZuProductCategory* getProductCategory(long id);
+    bool isProductPurchased(long id);
+    // The first product of that category and foreign key, or -1.
+    long getProductId(long categoryId, long foreignKey) const;
+    // Ordered by rank; the pointers are valid until the catalogue changes.
+    std::vector<ZuProduct*> getProductsByCategory(long categoryId);
+    static std::string productGetIcon(long id);
+    static std::string productGetIconBig(long id);
+    // Whether the catalogue gives the player that world.
+    bool isWorldOwned(long world) const;
+    void bonusWidgetInit(ZuBonusWidget& widget, eng::Node* parent, long kind, int style);
+    void bonusWidgetUpdateCount(ZuBonusWidget& widget);
+    // Stored count minus this level's uses, plus the free and product-given uses.
+    virtual long bonusWidgetGetCount(const ZuBonusWidget& widget);
+    // The uses a booster kind offers now: what bonusWidgetGetCount shows before any use.
+    long bonusGetCount(long productId, long kind);
+    void bonusPurchase(eng::Node* sender);
+    // The product's detail dialog; an owned product not yet announced is announced.
+    void bonusPurchaseWithId(long productId);
+    void bonusPurchaseOk(eng::Node* sender);
+    // Completes a coin purchase of the product whose decimal id is `idText`.
+    void purchaseProductEnded(const std::string& idText);
+    void shopAction(eng::Node* sender);
+    void shopActionQuit(eng::Node* sender);
+    void scrollViewDidScroll(eng::ScrollView* view);
+    // The shop dialog's rows and the detail dialog's places.
+    bool shopNodeLayout(eng::Node* node);
+    // The server's user record carried by a catalogue; the web answers apply it.
+    virtual void applyUserRecord(const ZuXmlNode& player) { (void)player; }
+
+    std::vector<ZuProductCategory> productCategories;
+    std::vector<ZuProduct> products;  // file order
+    std::vector<ZuAppShopItem> shopItems;
+    eng::Ref<eng::ScrollView> mShopScrollView;
+    eng::Ref<eng::Node> mShopScrollBar;
+    eng::Ref<eng::Node> mShopScrollBarCursor;
+
+    // ---- level start and end (ZuAppLevel.cpp, ZuAppLevelEnd.cpp) ----
+    static constexpr long kLevelLoadStages = 5;
+    static constexpr double kLevelStageSeconds = 0.5;
+    void levelAction(eng::Node* sender);
+    void levelStart(long n);
+    void levelVcInit();
+    void levelActionPlay(eng::Node* sender);
+    void levelDialogPopupCleanup();
+    void levelDialogPopupQuitAction(eng::Node* sender);
+    void levelViewPreShow();
+    void levelViewShow();
+    void levelViewDidAppear();
+    void levelViewStartDialogQuitAction(eng::Node* sender);
+    // Settles the level that stopped: result record, boosters, stars, coins, life,
+    // unlocking. Nothing when no move was made.
+    void levelEnd();
+    void requestEndDialog() { endDialogPending = true; }
+    // Unloads the level screen (its steps, board and sheets); the game does the work.
+    virtual void levelViewUnload() {}
+    void levelActionPlayNext(eng::Node* sender);
+    void levelActionReplay(eng::Node* sender);
+    void levelClose(long next);
+    void levelViewDidDisAppear();
+    void levelVcClear();
+    // Appends one "item_used" entry per booster use of the level, slot by slot.
+    void setFlushItemUsed(ZuXmlNode& node, const ZuLevelResult& result);
+    // Makes the level's booster uses permanent: free uses first, then owned boosters.
+    void updateItemUsedParams(const ZuLevelResult& result);
+    // Map (1) or game (2) music; the settings fill it in.
+    virtual void updateBgMusic(long kind) { (void)kind; }
+    // The level controller being opened, played or closed, or none.
+    virtual eng::Node* levelVcNode() const { return nullptr; }
+
+    long currentLevelId = 1;
+    long currentWorldId = 1;
+    ZuLevelInfo* currentLevelInfo = nullptr;
+    long levelLoadStep = 0;
+    long nextLevelId = -1;
+    long pendingRewardProduct = -1;
+    // A level screen has been loaded (or is loading) under the controller.
+    bool levelViewLoaded = false;
+    // The level opened last has been settled; a level is settled once.
+    bool levelSettled = false;
+
 protected:
     // Starts a service: trace, history, count, dispatch.
     void invokeService(const ZuService& service);
@@ -326,11 +478,11 @@ protected:
     virtual void initLanguage() {}
     virtual void loadLanguage() {}
     // Settings overlay, shop and world loading, start music, world map.
-    virtual void buildMainViews() {}
+    virtual void buildMainViews();
     // The level's end dialog, opened on the frame after endDialogPending was set.
-    virtual void levelEndDialogPopup() {}
+    virtual void levelEndDialogPopup();
     // Lives regeneration, once per frame.
-    virtual void livesUpdate() {}
+    virtual void livesUpdate();
     // Shader programs lost with the drawing context (ZuAppViews.cpp).
     virtual void reloadShaders();
     // The progress bar's views: created, redrawn with the shown fraction, removed
@@ -342,9 +494,39 @@ protected:
     bool progressNodeLayout(eng::Node* node);
     // While a level is on screen and cannot animate, the back key is ignored; the level
     // controller answers once it exists.
-    virtual bool levelBlocksBackKey() { return false; }
+    virtual bool levelBlocksBackKey();
     // Ends and closes the level the player quits (levelEnd, then levelClose with -1).
-    virtual void levelQuit() {}
+    virtual void levelQuit();
+    // ---- the game's level controller (the game's application fills these in) ----
+    // A new controller for level n and its record, not yet placed; none when it cannot
+    // start.
+    virtual eng::Ref<eng::Node> newLevelVC(long n, ZuLevelInfo& info) {
+        (void)n;
+        (void)info;
+        return nullptr;
+    }
+    // The controller is going; the game lets go of it.
+    virtual void levelVcForget() {}
+    // The controller's start (true) or end dialog, and its stars lit from the record.
+    virtual void levelDialogPopup(bool start) { (void)start; }
+    virtual void levelDialogPopupUpdate() {}
+    // The start or end dialog is closing: the controller forgets its widgets there.
+    virtual void levelDialogForget() {}
+    // Whether the level may take a touch (and the back key) now.
+    virtual bool levelCanAnimate() const { return true; }
+    // One loading stage of the level screen: 0 goes on with the next one after half a
+    // second. The default is the last stage: the level screen fades in.
+    virtual long levelViewLoad(long step);
+    // What the stopped level tells the settling; false without a level.
+    virtual bool levelGetResult(ZuLevelResult& out) {
+        (void)out;
+        return false;
+    }
+    // After a coin purchase: the level's boosters show the new counts, and a lose dialog
+    // offering that product takes the answer.
+    virtual void levelPostPurchase(long productId) { (void)productId; }
+    virtual std::unique_ptr<ZuLevelInfo> newLevelInfo();
+    virtual std::unique_ptr<ZuWorld> newWorld();
     // Opens an address through the host (the platform bridge).
     virtual void openUrl(const std::string& url);
     // The progress bar's views while it is shown.
@@ -392,6 +574,14 @@ private:
     };
     std::string serverHost;
     eng::Ref<Handle> handle;
+
+    // Catalogue: level records by number - 1, the game-wide record, owned worlds.
+    std::vector<std::unique_ptr<ZuLevelInfo>> levelInfos;
+    std::unique_ptr<ZuWorld> world;
+    std::vector<long> ownedWorlds;
+    ZuAppScrollListener shopScrollListener{*this};
+    // Shop dialog helpers (ZuAppShopDialogs.cpp).
+    void shopAddRow(eng::Node* list, const ZuProduct& product, size_t row);
 
     // Progress.
     bool progressActive = false;

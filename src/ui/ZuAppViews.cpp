@@ -21,6 +21,7 @@ void ZuApp::reloadShaders() {
 // One chain keyed by the node's name; the screens add their rows here.
 bool ZuApp::nodeLayout(eng::Node* node) {
     if (progressNodeLayout(node)) return true;
+    if (shopNodeLayout(node)) return true;
     return false;
 }
 

@@ -1,0 +1,264 @@
+// Playing one level from the map: the controller and its start dialog, Play (which needs
+// a life), the level screen loaded in stages half a second apart, the goal dialog that
+// starts play, and closing the level to return to the map or to open the next one.
+#include "engine/Actions.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "ui/ZuApp.h"
+#include "ui/ZuTrack.h"
+#include "utils/ZuString.h"
+#include "utils/ZuTime.h"
+#include "utils/ZuUtilsTrace.h"
+
+namespace {
+
+constexpr const char* kTraceFile = "ui/ZuAppLevel";
+constexpr float kLevelFadeInSeconds = 0.3f;
+constexpr float kLevelCloseSeconds = 0.7f;         // twice the standard slide
+constexpr long kPublishQuestionInterval = 604800;  // seven days
+
+// The host's answers the level start needs; a host without the method gives the default.
+bool hostAsk(const char* method, bool fallback) {
+    eng::Host& host = eng::Host::get();
+    const eng::HostMethod* m = host.findMethod(ZuGetJNIBaseUrl(), method, "()Z");
+    if (!m) return fallback;
+    return eng::hostBool(host.call(m), fallback);
+}
+
+void hostPublishLevelPlay(long level) {
+    eng::Host& host = eng::Host::get();
+    const eng::HostMethod* m =
+        host.findMethod(ZuGetJNIBaseUrl(), "fbShareLevelPlayJNI", "(Ljava/lang/String;)V");
+    if (m) host.call(m, {ZuStringConvert(level)});
+}
+
+}  // namespace
+
+// ---- opening ----
+
+void ZuApp::levelAction(eng::Node* sender) {
+    // Only the map's image buttons carry a level: tag n - 1 for level n.
+    eng::MenuItem* item = ZuNodeAsMenuItem(sender);
+    if (!item || !ZuNodeButtonSprite(item)) return;
+    levelStart(item->tag() + 1);
+}
+
+void ZuApp::levelStart(long n) {
+    ZuTraceScope trace(kTraceFile, "levelStart", 0, ZuStringConvert(n));
+    if (!ZuLevelIdIsValid(n)) {
+        eng::log("levelStart: %ld is no level", n);
+        return;
+    }
+    if (levelVcNode()) {
+        eng::log("levelStart: level %ld is still open", currentLevelId);
+        return;
+    }
+    ZuTrack("levelStart", ZuStringConvert(n), "");
+    setConfigParam(ConfigParam::levelId, n);
+    currentLevelId = n;
+    currentWorldId = ZuLevelWorldOf(n);
+    levelVcInit();
+    if (!levelVcNode()) return;
+    levelDialogPopup(true);
+    if (pendingRewardProduct != -1) {
+        if (ZuProduct* product = getProduct(pendingRewardProduct)) {
+            // Owned, not yet announced: its detail dialog announces it.
+            product->purchased = true;
+            product->unlocked = false;
+            bonusPurchaseWithId(product->id);
+        }
+    }
+    pendingRewardProduct = -1;
+}
+
+void ZuApp::levelVcInit() {
+    ZuLevelInfo* info = getLevelInfo(currentLevelId);
+    if (!info || !mUsersView) return;
+    levelViewLoaded = false;
+    levelSettled = false;
+    eng::Ref<eng::Node> controller = newLevelVC(currentLevelId, *info);
+    if (!controller) {
+        eng::log("level %ld: no level controller", currentLevelId);
+        return;
+    }
+    controller->setContentSize(mUsersView->contentSize());
+    mUsersView->addChild(controller, static_cast<int>(currentLevelId));
+}
+
+// ---- the start dialog ----
+
+void ZuApp::levelActionPlay(eng::Node* sender) {
+    (void)sender;
+    ZuTrack("levelActionPlay", "", "");
+    if (playerGetNbLives() <= 0) {
+        popupNoMoreLivesDialog();
+        return;
+    }
+    levelDialogPopupCleanup();
+    levelViewPreShow();
+}
+
+void ZuApp::levelDialogPopupCleanup() {
+    if (!levelVcNode()) return;
+    levelDialogForget();
+    closeDialogView();
+    removeService(ServiceWebRanking);
+}
+
+void ZuApp::levelDialogPopupQuitAction(eng::Node* sender) {
+    (void)sender;
+    levelDialogPopupCleanup();
+    if (levelViewLoaded) {
+        levelClose(-1);
+    } else {
+        levelVcClear();
+    }
+}
+
+// ---- loading the level screen ----
+
+void ZuApp::levelViewPreShow() {
+    ZuTraceScope trace(kTraceFile, "levelViewPreShow");
+    levelLoadStep = 0;
+    levelTransition = true;
+    mScreenState = 3;
+    levelViewLoaded = true;
+    currentLevelInfo = getLevelInfo(currentLevelId);
+
+    const long now = ZuTimeGetSecondsAsLong();
+    const long asked = getConfigParamAsLong(ConfigParam::fb_last_request_permissions_date);
+    if (hostAsk("isConnected", true) && hostAsk("fbIsConnectedJNI", false) &&
+        now - asked > kPublishQuestionInterval) {
+        if (hostAsk("fbShareRequestPublishPermissionJNI", true)) {
+            hostPublishLevelPlay(currentLevelId);
+        } else {
+            setConfigParam(ConfigParam::fb_last_request_permissions_date, now);
+        }
+    }
+    runAction(eng::act::chain({eng::act::wait(0), eng::act::call([this] { levelViewShow(); })}));
+}
+
+void ZuApp::levelViewShow() {
+    if (!levelVcNode()) {
+        levelTransition = false;
+        return;
+    }
+    const long step = levelLoadStep++;
+    if (levelViewLoad(step) == 0) {
+        runAction(eng::act::chain({eng::act::wait(static_cast<float>(kLevelStageSeconds)),
+                                   eng::act::call([this] { levelViewShow(); })}));
+        return;
+    }
+    levelTransition = false;
+    updateBgMusic(2);
+}
+
+long ZuApp::levelViewLoad(long step) {
+    (void)step;
+    eng::Node* level = levelVcNode();
+    if (!level) return 1;
+    animateAlpha(level, 0, 1, kLevelFadeInSeconds);
+    runAction(eng::act::chain(
+        {eng::act::wait(kLevelFadeInSeconds), eng::act::call([this] { levelViewDidAppear(); })}));
+    return 1;
+}
+
+void ZuApp::levelViewDidAppear() {
+    ZuTraceScope trace(kTraceFile, "levelViewDidAppear");
+    if (!levelVcNode()) return;
+    if (mWorldsView) nodeHide(mWorldsView.get());
+    const ZuLevelInfo* info = currentLevelInfo ? currentLevelInfo : getLevelInfo(currentLevelId);
+    const std::string mode = ZuStringConvert(info ? info->gameMode : 0);
+    initDialogView();
+    initDialogBgView("popup_mode_fond mode de jeu.png", "gameMode" + mode, {0.05f, 0.25f});
+    ZuDialog* dialog = topDialog();
+    if (!dialog || !dialog->content) return;
+    eng::Node* box = dialog->content.get();
+    const std::string goal = info ? ZuStringCapitalizeFirst(localizeText(info->goalTid)) : "";
+    eng::MenuItem* text =
+        createLabel(box, {1.5f, 2.5f}, {7, 2.1f}, {10, 8}, goal, ZuLabelCenter, false, false, 3);
+    if (text) setLabelColor(text, mColorTeal);
+    createImage(box, {0.1f, 0.2f}, {1, 1}, {6, 4}, "popup_mode_" + mode + ".png");
+    eng::MenuItem* ok = createButton(box, {0, 5.2f}, {1, 2}, {1, 8}, "gamestart_jouer.png");
+    if (ok) {
+        ZuNodeSetName(ok, "level_goal_ok");
+        createLabel(ok, {1, 1}, {8, 8}, {10, 10}, "Ok", ZuLabelCenter, false, true, 0);
+        ok->setCallback([this](eng::MenuItem* s) { levelViewStartDialogQuitAction(s); });
+        dialog->mainButton = ok;
+    }
+    if (dialog->closeButton) {
+        dialog->closeButton->setCallback(
+            [this](eng::MenuItem* s) { levelViewStartDialogQuitAction(s); });
+    }
+    showDialogView(true);
+}
+
+void ZuApp::levelViewStartDialogQuitAction(eng::Node* sender) {
+    (void)sender;
+    closeDialogView();
+    if (levelVcNode()) levelResume();
+}
+
+// ---- the end dialog and leaving ----
+
+void ZuApp::levelEndDialogPopup() {
+    if (levelVcNode()) levelDialogPopup(false);
+}
+
+bool ZuApp::levelBlocksBackKey() {
+    return levelViewLoaded && levelVcNode() && !levelCanAnimate();
+}
+
+void ZuApp::levelQuit() {
+    levelEnd();
+    levelClose(-1);
+}
+
+void ZuApp::levelActionPlayNext(eng::Node* sender) {
+    (void)sender;
+    ZuTrack("levelActionPlayNext", "", "");
+    if (playerGetNbLives() <= 0) {
+        popupNoMoreLivesDialog();
+        return;
+    }
+    levelDialogPopupCleanup();
+    levelClose(currentLevelId < getLevelCount() ? currentLevelId + 1 : -1);
+}
+
+void ZuApp::levelActionReplay(eng::Node* sender) {
+    (void)sender;
+    ZuTrack("levelActionReplay", "", "");
+    levelDialogPopupCleanup();
+    levelClose(currentLevelId);
+}
+
+void ZuApp::levelClose(long next) {
+    ZuTraceScope trace(kTraceFile, "levelClose", 0, ZuStringConvert(next));
+    nextLevelId = next;
+    mScreenState = 2;
+    if (mWorldsView) nodeShow(mWorldsView.get());
+    eng::Node* level = levelVcNode();
+    if (!level) return;
+    animateAlpha(level, 1, 0, kLevelCloseSeconds);
+    // Run from the application, not the level: the call destroys the level.
+    runAction(eng::act::chain(
+        {eng::act::wait(kLevelCloseSeconds), eng::act::call([this] { levelViewDidDisAppear(); })}));
+}
+
+void ZuApp::levelViewDidDisAppear() {
+    ZuTraceScope trace(kTraceFile, "levelViewDidDisAppear");
+    levelViewUnload();
+    levelVcClear();
+    if (nextLevelId != -1) levelStart(nextLevelId);
+}
+
+void ZuApp::levelVcClear() {
+    eng::Node* level = levelVcNode();
+    if (!level) return;
+    const eng::Ref<eng::Node> keep(level);
+    levelVcForget();
+    levelViewLoaded = false;
+    ZuNodeDestroy(level);
+    updateBgMusic(1);
+}

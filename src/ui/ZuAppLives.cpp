@@ -1,0 +1,140 @@
+// Lives and coins: the regenerating pool of five lives (one back every 1200 s, also for
+// the time the application was closed), the extra lives, the two coin balances, and the
+// dialogs shown when the player has no life left or asks for more.
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "ui/ZuApp.h"
+#include "ui/ZuTrack.h"
+#include "utils/ZuTime.h"
+#include "utils/ZuUtilsTrace.h"
+
+namespace {
+
+constexpr const char* kTraceFile = "ui/ZuAppLives";
+
+}  // namespace
+
+// ---- lives ----
+
+bool ZuApp::playerIncreaseLifeCount(bool regenerating) {
+    if (regenerating) {
+        const long local = getConfigParamAsLong(ConfigParam::localLives);
+        // The regenerating pool never holds more than five; the life is lost.
+        if (local >= kLocalLivesMax) return false;
+        setConfigParam(ConfigParam::localLives, local + 1);
+    } else {
+        setConfigParam(ConfigParam::creditsBonus,
+                       getConfigParamAsLong(ConfigParam::creditsBonus) + 1);
+    }
+    worldsViewUpdateLives();
+    return true;
+}
+
+bool ZuApp::playerDecreaseLifeCount() {
+    if (playerGetNbLives() <= 0) {
+        worldsViewUpdateLives();
+        return false;
+    }
+    const long local = getConfigParamAsLong(ConfigParam::localLives);
+    if (local > 0) {
+        // The display follows at the next regeneration step, which starts the countdown.
+        setConfigParam(ConfigParam::localLives, local - 1);
+        return true;
+    }
+    setConfigParam(ConfigParam::creditsBonus, getConfigParamAsLong(ConfigParam::creditsBonus) - 1);
+    worldsViewUpdateLives();
+    return false;
+}
+
+void ZuApp::livesUpdate() {
+    const double now = ZuTimeGetSeconds();
+    const long nowSeconds = static_cast<long>(now);
+    const auto due = static_cast<long>(now + kLifeSeconds);
+    long countdown = getConfigParamAsLong(ConfigParam::localLivesCountdown);
+    // A life due more than one interval ahead means the clock was set back.
+    if (countdown > due) {
+        countdown = due;
+        setConfigParam(ConfigParam::localLivesCountdown, countdown);
+    }
+    const bool full = getConfigParamAsLong(ConfigParam::localLives) >= kLocalLivesMax;
+    if (countdown == 0) {
+        if (full) return;
+        countdown = due;
+        setConfigParam(ConfigParam::localLivesCountdown, countdown);
+    } else if (full) {
+        setConfigParam(ConfigParam::localLivesCountdown, 0L);
+    }
+    // Lives that fell due while the application was closed come back one per interval;
+    // the remainder of the interval carries over.
+    while (nowSeconds >= countdown) {
+        if (!playerIncreaseLifeCount(true)) {
+            setConfigParam(ConfigParam::localLivesCountdown, 0L);
+            break;
+        }
+        countdown += kLifeSeconds;
+        setConfigParam(ConfigParam::localLivesCountdown, countdown);
+    }
+    worldsViewUpdateLives();
+}
+
+// ---- coins ----
+
+long ZuApp::playerDecreaseNbCoins(long amount) {
+    if (amount <= 0 || playerGetNbCoins() <= 0) {
+        worldsViewUpdateCoins();
+        return 0;
+    }
+    const long local = getConfigParamAsLong(ConfigParam::localVirtualCurrency);
+    // A negative device balance pays nothing (and must not be charged twice).
+    const long fromLocal = std::clamp(local, 0L, amount);
+    if (fromLocal > 0) setConfigParam(ConfigParam::localVirtualCurrency, local - fromLocal);
+    const long fromServer = amount - fromLocal;
+    if (fromServer != 0) {
+        setConfigParam(ConfigParam::virtualCurrency,
+                       getConfigParamAsLong(ConfigParam::virtualCurrency) - fromServer);
+    }
+    worldsViewUpdateCoins();
+    return fromServer;
+}
+
+// ---- dialogs ----
+
+void ZuApp::popupNoMoreLivesDialog() {
+    ZuTraceScope trace(kTraceFile, "popupNoMoreLivesDialog");
+    ZuTrack("popupNoMoreLivesDialog", "", "");
+    initDialogView();
+    initDialogBgView("aide_fond.png", "no_more_lives", {0, 0});
+    ZuDialog* dialog = topDialog();
+    if (!dialog || !dialog->content) return;
+    eng::Node* box = dialog->content.get();
+    createImage(box, {3.5f, 2.3f}, {15.8f, 15.8f}, {100, 100}, "gameend_logo_broken_heart.png");
+    createImage(box, {0, 2}, {1, 4}, {1, 8}, "gameend_perso.png");
+    eng::MenuItem* button =
+        createButton(box, {0.15f, 4.8f}, {0.7f, 0.8f}, {1, 6}, "button_red.png");
+    if (button) {
+        ZuNodeSetName(button, "no_more_lives_buy");
+        createLabel(button, {0, 1.3f}, {1, 8}, {1, 10}, "buyCredits", ZuLabelCenter, false, true,
+                    0);
+        button->setCallback([this](eng::MenuItem* sender) { livesAction(sender); });
+        dialog->mainButton = button;
+    }
+    showDialogView(true);
+}
+
+void ZuApp::livesAction(eng::Node* sender) {
+    (void)sender;
+    ZuTraceScope trace(kTraceFile, "livesAction");
+    ZuTrack("livesAction", "", "");
+    initDialogView();
+    initDialogBgView("shop_vies_cadre.png", "credits", {0, 0});
+    ZuDialog* dialog = topDialog();
+    if (!dialog || !dialog->content) return;
+    eng::Node* box = dialog->content.get();
+    createImage(box, {0, 0}, {1, 1}, {6, 6}, "shop_vies_et_coins_logo vies.png");
+    ZuNodeSetName(box, "livesDialog");
+    nodeApplyLayout(box, true, false);
+    updateLivesDialog();
+    showDialogView(true);
+}

@@ -1,0 +1,72 @@
+// The level definition files: one "level_<n>.xml" per level in the writable directory,
+// produced from the packaged "levels.xml" or from the server's levels answer, and only
+// ever replaced by a newer version.
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "ui/ZuApp.h"
+#include "utils/ZuString.h"
+#include "utils/ZuUtilsTrace.h"
+#include "utils/ZuXml.h"
+
+namespace {
+
+constexpr const char* kTraceFile = "ui/ZuAppWorldFiles";
+constexpr const char* kPackagedLevels = "levels.xml";
+
+}  // namespace
+
+std::string ZuApp::levelGetXmlFilename(long n) const {
+    // Numbers come from files and the server: no name is made from one that is no level.
+    if (!ZuLevelIdIsValid(n)) return "";
+    return eng::Files::get().writableDir() + "level_" + ZuStringConvert(n) + ".xml";
+}
+
+std::unique_ptr<ZuXml> ZuApp::levelGetXml(long n) {
+    ZuTraceScope trace(kTraceFile, "levelGetXml", 0, ZuStringConvert(n));
+    const std::string file = levelGetXmlFilename(n);
+    if (file.empty()) {
+        eng::log("level %ld is no level: no definition", n);
+        return nullptr;
+    }
+    const eng::Files& files = eng::Files::get();
+    if (!files.exists(file) && files.existsInBundle(kPackagedLevels)) {
+        ZuXml packaged;
+        packaged.read(kPackagedLevels, true);
+        levelSplitXml(packaged);
+    }
+    if (!files.exists(file)) {
+        eng::log("no definition for level %ld", n);
+        return nullptr;
+    }
+    auto xml = std::make_unique<ZuXml>();
+    xml->read(file, true);
+    return xml;
+}
+
+void ZuApp::levelSplitXml(const ZuXml& xml) {
+    ZuTraceScope trace(kTraceFile, "levelSplitXml");
+    const ZuXmlNode* root = xml.getRootNode()->getChildByType("root");
+    const ZuXmlNode* levels = root ? root->getChildByType("levels") : nullptr;
+    if (!levels) return;
+    for (const auto& level : levels->children) {
+        const long n = level.getAttrValue("id", -1L);
+        const std::string file = levelGetXmlFilename(n);
+        if (file.empty()) {
+            eng::log("levels file: level id \"%s\" is no level; skipped",
+                     level.getAttrValue("id").c_str());
+            continue;
+        }
+        const long version = level.getAttrValue("last_update_config", 0L);
+        ZuXmlNode* stored =
+            getOrCreateConfigParam(getLevelConfigParamName(n, "last_update_config"));
+        if (!stored->getValue().empty() && ZuStringToLong(stored->getValue()) >= version) continue;
+        // The version is recorded only with its file in place: a failed write must leave
+        // the level to be produced again, not marked as up to date.
+        if (!eng::Files::get().writeAtomic(file, level.serialize())) {
+            eng::log("can not create file %s", file.c_str());
+            continue;
+        }
+        stored->setValue(version);
+    }
+    writeConfig();
+}

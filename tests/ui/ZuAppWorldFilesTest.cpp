@@ -1,0 +1,126 @@
+// Level definition files: produced from the packaged levels, replaced only by newer
+// versions, never named after a number that is no level, and never marked up to date
+// when the file could not be written.
+#include <gtest/gtest.h>
+
+#include "ui/ZuAppWorldTestSupport.h"
+
+namespace {
+
+using econtest::parse;
+
+std::string levelsDoc(const std::string& levels) {
+    return "<root><levels>" + levels + "</levels></root>";
+}
+
+std::string level(long id, long version, const std::string& strokes) {
+    return "<level id=\"" + std::to_string(id) + "\" last_update_config=\"" +
+           std::to_string(version) + "\" nbStrokes=\"" + strokes + "\"/>";
+}
+
+class ZuAppWorldFiles : public econtest::EconomyTest {
+protected:
+    std::string stored(long n) {
+        const ZuXmlNode* node =
+            app->getConfigParam(ZuApp::getLevelConfigParamName(n, "last_update_config"));
+        return node ? node->getValue() : "<none>";
+    }
+    void store(long n, const std::string& version) {
+        app->setConfigParam(ZuApp::getLevelConfigParamName(n, "last_update_config"), version);
+    }
+};
+
+TEST_F(ZuAppWorldFiles, FileNames) {
+    EXPECT_EQ(app->levelGetXmlFilename(12), dir.path() + "level_12.xml");
+    EXPECT_EQ(app->levelGetXmlFilename(230), dir.path() + "level_230.xml");
+    for (long n : {0L, -3L, 231L, 100000L}) EXPECT_EQ(app->levelGetXmlFilename(n), "") << n;
+}
+
+TEST_F(ZuAppWorldFiles, OnlyNewerVersionsReplaceAFile) {
+    struct Case {
+        const char* stored;  // nullptr: never stored
+        long version;
+        bool written;
+        const char* storedAfter;
+    };
+    const Case cases[] = {
+        {nullptr, 5, true, "5"}, {"", 5, true, "5"},  // an empty parameter counts as none
+        {"7", 5, false, "7"},    {"7", 7, false, "7"}, {"7", 9, true, "9"},
+    };
+    long n = 20;
+    for (const auto& c : cases) {
+        ++n;
+        ASSERT_TRUE(dir.write("level_" + std::to_string(n) + ".xml", "old"));
+        if (c.stored) store(n, c.stored);
+        app->levelSplitXml(*parse(levelsDoc(level(n, c.version, "15"))));
+        const std::string content = dir.read("level_" + std::to_string(n) + ".xml");
+        EXPECT_EQ(content != "old", c.written) << "stored " << (c.stored ? c.stored : "none");
+        if (c.written) {
+            EXPECT_EQ(content, "<level id=\"" + std::to_string(n) + "\" last_update_config=\"" +
+                                   std::to_string(c.version) + "\" nbStrokes=\"15\"/>");
+        }
+        EXPECT_EQ(stored(n), c.storedAfter);
+    }
+    // The configuration file holds the versions once the split is done.
+    EXPECT_NE(configFile().find("<level_info_25_last_update_config>9<"), std::string::npos);
+}
+
+TEST_F(ZuAppWorldFiles, NumbersThatAreNoLevelMakeNoFile) {
+    app->levelSplitXml(
+        *parse(levelsDoc("<level id=\"0\" last_update_config=\"1\"/>"
+                         "<level id=\"231\" last_update_config=\"1\"/>"
+                         "<level id=\"-4\" last_update_config=\"1\"/>"
+                         "<level id=\"../../escape\" last_update_config=\"1\"/>"
+                         "<level last_update_config=\"1\"/>" +
+                         level(3, 1, "8"))));
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{ZuApp::kConfigFileName, "level_3.xml"}));
+    EXPECT_TRUE(log.contains("level id \"231\" is no level"));
+    EXPECT_TRUE(log.contains("level id \"../../escape\" is no level"));
+    EXPECT_EQ(stored(0), "<none>");
+    EXPECT_EQ(stored(231), "<none>");
+}
+
+TEST_F(ZuAppWorldFiles, AFailedWriteLeavesTheLevelToBeProducedAgain) {
+    // A folder where the file should go: the write cannot replace it.
+    ASSERT_TRUE(dir.write("level_5.xml/blocker", "x"));
+    app->levelSplitXml(*parse(levelsDoc(level(5, 3, "9"))));
+    EXPECT_TRUE(stored(5) == "" || stored(5) == "<none>") << stored(5);
+    EXPECT_TRUE(log.contains("can not create file"));
+}
+
+TEST_F(ZuAppWorldFiles, MissingFilesComeFromThePackagedLevels) {
+    package("levels.xml");
+    std::unique_ptr<ZuXml> doc = app->levelGetXml(2);
+    ASSERT_NE(doc, nullptr);
+    const ZuXmlNode* element = doc->getRootNode()->getChildByType("level");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getAttrValue("version"), "7");
+    EXPECT_NE(element->getChildByType("map"), nullptr);
+    // The whole packaged file was split.
+    EXPECT_TRUE(dir.exists("level_1.xml"));
+    EXPECT_TRUE(dir.exists("level_12.xml"));
+    EXPECT_EQ(stored(12), "5");
+}
+
+TEST_F(ZuAppWorldFiles, APackagedFileNeverOverwritesANewerDownload) {
+    package("levels.xml");
+    // The server sent level 12 in version 9; level 1's file is missing.
+    app->levelSplitXml(*parse(levelsDoc(level(12, 9, "42"))));
+    std::unique_ptr<ZuXml> one = app->levelGetXml(1);
+    ASSERT_NE(one, nullptr);
+    std::unique_ptr<ZuXml> twelve = app->levelGetXml(12);
+    ASSERT_NE(twelve, nullptr);
+    EXPECT_EQ(twelve->getRootNode()->getChildByType("level")->getAttrValue("nbStrokes"), "42");
+    EXPECT_EQ(stored(12), "9");
+}
+
+TEST_F(ZuAppWorldFiles, LevelsNowhereToBeFoundGiveNone) {
+    EXPECT_EQ(app->levelGetXml(40), nullptr);  // no packaged file at all
+    package("levels.xml");
+    EXPECT_EQ(app->levelGetXml(40), nullptr);  // not in it either
+    EXPECT_EQ(app->levelGetXml(0), nullptr);
+    EXPECT_EQ(app->levelGetXml(231), nullptr);
+    EXPECT_FALSE(dir.exists("level_40.xml"));
+}
+
+}  // namespace
