@@ -476,6 +476,41 @@ TEST_F(EndOfLevel, TheStartDialogLightsTheStarsEarnedBeforeAndItsButtonsHandOver
     EXPECT_TRUE(logged("level dialog: levelActionPlay"));
 }
 
+// Whether a node made from that picture is in the subtree.
+bool holdsPicture(eng::Node* node, const std::string& picture) {
+    if (!node) return false;
+    if (ZuNodeGetUserData(node).name == picture) return true;
+    for (const auto& child : node->children()) {
+        if (holdsPicture(child.get(), picture)) return true;
+    }
+    return false;
+}
+
+TEST_F(EndOfLevel, TheEndDialogOfALostLevelReplaysAndItsCloseButtonQuits) {
+    ASSERT_TRUE(loadClosed({"24 24 24", "1 1 2", "3 4 1"}));
+    level().running = false;
+    level().won = false;
+    level().dialogPopup(false);
+    settle();
+    ZuDialog* dialog = session.app().topDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(holdsPicture(dialog->root.get(), "gameend_logo_broken_heart.png"));
+    EXPECT_TRUE(holdsPicture(dialog->root.get(), "gameend_perso.png"));
+    ASSERT_TRUE(dialog->mainButton && dialog->closeButton);
+    dialog->mainButton->activate();
+    EXPECT_TRUE(logged("level dialog: levelActionReplay"));
+    settle();
+    level().won = true;
+    level().dialogPopup(false);
+    settle();
+    ZuDialog* won = session.app().topDialog();
+    ASSERT_NE(won, nullptr);
+    EXPECT_FALSE(holdsPicture(won->root.get(), "gameend_logo_broken_heart.png"));
+    EXPECT_TRUE(holdsPicture(won->root.get(), "gameend_perso victoire.png"));
+    won->closeButton->activate();
+    EXPECT_TRUE(logged("level dialog: levelDialogPopupQuitAction"));
+}
+
 // ---- hints and shuffle ----
 
 TEST_F(Rules, AMoveWithABonusIsAValidHintAndNoHintCrossesALink) {
