@@ -34,6 +34,12 @@ SharedDisplay& display() {
 
 }  // namespace
 
+bool ensureDisplay(std::string* why) {
+    const bool ok = display().ensure();
+    if (!ok && why) *why = display().error;
+    return ok;
+}
+
 eng::Color4 Pixels::at(int x, int yUp) const {
     if (x < 0 || yUp < 0 || x >= width || yUp >= height) return {0, 0, 0, 0};
     const size_t row = static_cast<size_t>(height - 1 - yUp);
@@ -63,8 +69,9 @@ eng::desktop::DesktopOptions WindowTest::options() const {
 }
 
 void WindowTest::SetUp() {
-    if (!display().ensure()) {
-        GTEST_SKIP() << "no X display and Xvfb could not be started (" << display().error
+    std::string why;
+    if (!ensureDisplay(&why)) {
+        GTEST_SKIP() << "no X display and Xvfb could not be started (" << why
                      << "): install the xvfb package to run the window tests";
     }
     eng::Stage::get().reset();

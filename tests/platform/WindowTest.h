@@ -16,6 +16,11 @@
 
 namespace test {
 
+// Makes sure windows can be opened: the display there is, or the test program's own Xvfb
+// (started once, DISPLAY pointing at it from then on, so programs the tests start use it
+// too). False with the reason when there is none.
+bool ensureDisplay(std::string* why = nullptr);
+
 // A frame read back from the window, addressed like the scene: x right, y up.
 struct Pixels {
     int width = 0, height = 0;

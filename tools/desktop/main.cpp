@@ -1,48 +1,72 @@
-// The desktop host: opens the game window and runs what the game has to show (the demo
-// scene until its screens exist).
+// The desktop host: opens the game window and runs the game (what exists of it so far),
+// the renderer's demo scene or its test screen.
 //
-//   morselmaw-desktop [--size WxH] [--stats] [--sprites N] [--no-audio]
-//                     [--new-context-on-foreground]
-//                     [--screenshot FILE.png (--frames N | --after SECONDS)]
+//   morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats] [--sprites N]
+//                     [--no-audio] [--new-context-on-foreground] [--server HOST]
+//                     [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]
+//                     [--paths]
 //
 // The screenshot mode runs N frames of fixed 1/60 s steps (so the picture is the same on
 // every run), saves the last one and exits; without a display it starts its own Xvfb.
+// --click presses the left button at window point X,Y (from the top-left corner) after
+// the first frame and lets go after the second, through the window's own event queue.
 // --stats prints a line of figures every second (with --frames, it stops after them).
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <string>
+// --paths prints where the assets, the data and the saved games are, and exits.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "DemoScene.h"
+#include "TestScreen.h"
+#include "app/ZuAppDelegate.h"
 #include "engine/Files.h"
 #include "engine/Stage.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/VirtualDisplay.h"
 
 namespace {
 
+enum class Show { Game, Demo, TestScreen };
+
 struct Options {
     eng::desktop::DesktopOptions window;
+    Show show = Show::Game;
+    std::string server;
     std::string screenshot;
     int frames = 1;
     bool framesGiven = false;  // --stats then stops after that many frames
     bool stats = false;
     int sprites = 0;
+    bool click = false;
+    float clickX = 0, clickY = 0;
+    bool printPaths = false;
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: morselmaw-desktop [--size WxH] [--stats] [--sprites N] [--no-audio]\n"
-                 "         [--new-context-on-foreground]\n"
-                 "         [--screenshot FILE.png (--frames N | --after SECONDS)]\n");
+                 "usage: morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats]\n"
+                 "         [--sprites N] [--no-audio] [--new-context-on-foreground]\n"
+                 "         [--server HOST]\n"
+                 "         [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]\n"
+                 "         [--paths]\n");
 }
 
 bool parseSize(const char* text, int& w, int& h) {
     return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+bool parsePoint(const char* text, float& x, float& y) {
+    return std::sscanf(text, "%f,%f", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y);
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -61,19 +85,32 @@ std::optional<Options> parse(int argc, char** argv) {
             const double seconds = std::atof(argv[++i]);
             o.frames = static_cast<int>(std::lround(seconds * 60.0));
             o.framesGiven = true;
+        } else if (a == "--click" && hasValue) {
+            if (!parsePoint(argv[++i], o.clickX, o.clickY)) return std::nullopt;
+            o.click = true;
         } else if (a == "--sprites" && hasValue) {
             o.sprites = std::atoi(argv[++i]);
+        } else if (a == "--server" && hasValue) {
+            o.server = argv[++i];
+        } else if (a == "--demo") {
+            o.show = Show::Demo;
+        } else if (a == "--test-screen") {
+            o.show = Show::TestScreen;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--no-audio") {
             o.window.audio = false;
         } else if (a == "--new-context-on-foreground") {
             o.window.newContextOnForeground = true;
+        } else if (a == "--paths") {
+            o.printPaths = true;
         } else {
             return std::nullopt;
         }
     }
     if (o.frames < 1 || o.sprites < 0 || o.sprites > 200000) return std::nullopt;
+    // A click needs frames around it: it goes in after the first and out after the second.
+    if (o.click && (o.screenshot.empty() || o.frames < 3)) return std::nullopt;
     return o;
 }
 
@@ -85,18 +122,59 @@ std::string writableDir() {
     return std::string(home && *home ? home : ".") + "/.local/share/morselmaw";
 }
 
-void prepareFiles() {
+bool isDirectory(const std::string& path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+// The folder holding this program, "" when the system does not say.
+std::string programDir() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return "";
+    std::string dir(path, static_cast<size_t>(n));
+    const size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? "" : dir.substr(0, slash);
+}
+
+// An installed game keeps its assets and data in ../share/morselmaw next to bin/; a
+// program run from the build tree reads them where the build put them.
+struct Places {
+    std::string assets, data;
+};
+
+Places findPlaces() {
+    const std::string dir = programDir();
+    char share[PATH_MAX];
+    if (!dir.empty() && realpath((dir + "/../share/morselmaw").c_str(), share) &&
+        isDirectory(std::string(share) + "/assets")) {
+        return {std::string(share) + "/assets", std::string(share) + "/data"};
+    }
+    return {MORSELMAW_ASSET_DIR, MORSELMAW_DATA_DIR};
+}
+
+void prepareFiles(const Places& places) {
     eng::Files& files = eng::Files::get();
-    files.setSearchPaths({MORSELMAW_ASSET_DIR, MORSELMAW_DATA_DIR});
+    files.setSearchPaths({places.assets, places.data});
     files.setWritableDir(writableDir());
 }
 
+int printPaths(const Places& places) {
+    std::printf("assets %s\ndata %s\nsaved games %s\n", places.assets.c_str(), places.data.c_str(),
+                eng::Files::get().writableDir().c_str());
+    return isDirectory(places.assets) ? 0 : 1;
+}
+
 int takeScreenshot(eng::desktop::Desktop& desktop, const Options& o) {
+    using Phase = eng::desktop::Desktop::Phase;
     const double dt = eng::Stage::get().frameInterval();
     for (int i = 0; i < o.frames; ++i) {
         desktop.pumpEvents();
         const bool last = i + 1 == o.frames;
         desktop.frame(dt, !last);
+        // Queued now, handled at the start of the next frame.
+        if (o.click && i == 0) desktop.pushMouse(Phase::Down, o.clickX, o.clickY);
+        if (o.click && i == 1) desktop.pushMouse(Phase::Up, o.clickX, o.clickY);
     }
     const bool saved = desktop.saveScreenshot(o.screenshot);
     desktop.present();
@@ -141,15 +219,22 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::optional<Options> parsed = parse(argc, argv);
-    if (!parsed) {
-        usage();
-        return 2;
+std::unique_ptr<eng::AppHooks> makeApp(const Options& o) {
+    switch (o.show) {
+        case Show::Demo:
+            return std::make_unique<demo::DemoApp>(o.sprites);
+        case Show::TestScreen:
+            return std::make_unique<demo::TestScreenApp>();
+        case Show::Game:
+            break;
     }
-    Options o = *parsed;
+    return std::make_unique<ZuAppDelegate>(o.server);
+}
+
+int run(Options o) {
+    const Places places = findPlaces();
+    prepareFiles(places);
+    if (o.printPaths) return printPaths(places);
     eng::desktop::VirtualDisplay display;
     if (!o.screenshot.empty()) {
         o.window.vsync = false;
@@ -160,27 +245,37 @@ int main(int argc, char** argv) {
         }
     }
     if (o.stats) o.window.vsync = false;
-    prepareFiles();
+    eng::desktop::registerHostMethods();
     eng::desktop::Desktop desktop(o.window);
     if (!desktop.ok()) {
         std::fprintf(stderr, "morselmaw-desktop: %s\n", desktop.error().c_str());
         return 1;
     }
-    demo::DemoApp app(o.sprites);
-    if (!desktop.launch(app)) {
+    const std::unique_ptr<eng::AppHooks> app = makeApp(o);
+    if (!desktop.launch(*app)) {
         std::fprintf(stderr, "morselmaw-desktop: the game refused to start\n");
+        eng::Stage::get().reset();
         return 1;
     }
+    int result = 0;
     if (!o.screenshot.empty()) {
-        const int result = takeScreenshot(desktop, o);
-        eng::Stage::get().reset();
-        return result;
-    }
-    if (o.stats) {
+        result = takeScreenshot(desktop, o);
+    } else if (o.stats) {
         runWithStats(desktop, o.framesGiven ? o.frames : 0);
     } else {
         desktop.run();
     }
     eng::Stage::get().reset();
-    return 0;
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed) {
+        usage();
+        return 2;
+    }
+    return run(*parsed);
 }
