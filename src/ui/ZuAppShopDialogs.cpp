@@ -309,6 +309,8 @@ void ZuApp::shopAction(eng::Node* sender) {
     }
     nodeApplyLayout(dialog->root.get(), true, false);
     ZuNodeFitScrollContentSize(view);
+    // The cursor starts where the fitted list shows.
+    view->notifyScrolled();
     showDialogView(true);
 }
 

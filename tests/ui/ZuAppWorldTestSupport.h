@@ -160,6 +160,13 @@ protected:
         return records ? records->getChildCount() : 0;
     }
     std::vector<std::string> queuedKinds() const { return apptest::names(app->getServiceList()); }
+    // Waiting, running or parked after a failed request.
+    std::vector<std::string> pendingKinds() const {
+        std::vector<ZuService> all = app->getServiceList();
+        const auto& parked = app->getParkedWebServices();
+        all.insert(all.end(), parked.begin(), parked.end());
+        return apptest::names(all);
+    }
 
     TempDir bundle;
     std::vector<std::string> tracked;
