@@ -1,11 +1,15 @@
 // Whole scenes of engine nodes drawn through the stage into the desktop window.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "WindowTest.h"
 #include "engine/Canvas.h"
 #include "engine/ClipNode.h"
+#include "engine/Files.h"
 #include "engine/Shapes.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrames.h"
 #include "engine/Stage.h"
 
 namespace test {
@@ -75,6 +79,33 @@ TEST_F(DesktopScene, ThreeHundredSpritesOfOneTextureAreOneDrawCall) {
     EXPECT_TRUE(near(p.at(0, 0), kGreen, 0)) << "the first sprite";
     EXPECT_TRUE(near(p.at(23, 19), kGreen, 0)) << "the last sprite";
     EXPECT_TRUE(near(p.at(25, 19), kBlack, 0)) << "past the last sprite";
+}
+
+TEST_F(DesktopScene, ThreeHundredSpritesOfTheGeneratedAtlasTakeAtMostFiveDrawCalls) {
+    eng::Files::get().setSearchPaths({MORSELMAW_ASSET_DIR});
+    ASSERT_TRUE(eng::SpriteFrames::get().addSheet("world_1_0.plist"));
+    Ref<Scene> scene = runScene();
+    scene->addChild(eng::GradientRect::create(kBlue, kBlack, {kSide, kSide}), -1);
+    // Every piece's still frames, tinted, faded, turned and scaled: all one texture,
+    // program and blend.
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "ss_worlds_1_Piece" + std::to_string(1 + i % 6) + "Fixe_" +
+                                 std::to_string((i / 6) % 8) + ".png";
+        Ref<Sprite> s = Sprite::createWithFrameName(name);
+        ASSERT_TRUE(s) << name;
+        s->setPosition(static_cast<float>(i % 17) * 4, static_cast<float>(i / 17) * 4);
+        s->setScale(0.1f + static_cast<float>(i % 4) * 0.05f);
+        s->setRotation(static_cast<float>(i % 12) * 30);
+        s->setColor({255, static_cast<uint8_t>(155 + i % 100), 255});
+        s->setOpacity(static_cast<uint8_t>(160 + i % 96));
+        scene->addChild(s);
+    }
+    frame();
+    const int drawCalls = gl().lastStats().drawCalls;
+    eng::SpriteFrames::get().clear();
+    eng::Files::get().reset();
+    EXPECT_LE(drawCalls, 5);
+    EXPECT_EQ(gl().lastStats().vertices, 4u * 301u) << "every sprite was drawn";
 }
 
 TEST_F(DesktopScene, CanvasPictureShowsUprightOnASprite) {
