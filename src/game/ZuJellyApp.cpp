@@ -53,6 +53,7 @@ std::string ZuJellyApp::getServiceDescription(const ZuService& service) const {
 
 void ZuJellyApp::levelViewUnload() {
     clearCustomServices();
+    if (levelVC) levelVC->levelViewUnload();
 }
 
 void ZuJellyApp::invokeCustomService(const ZuService& service) {

@@ -38,8 +38,12 @@ public:
 
     bool init() override;
     std::string getServiceDescription(const ZuService& service) const override;
-    // Ends the level's steps still waiting in the queue.
-    void levelViewUnload();
+    // Ends the level's steps still waiting in the queue (and empties the level's board).
+    void levelViewUnload() override;
+    eng::Node* levelVcNode() const override;
+    // The level's own pause and resume (background, dialogs over the level).
+    void levelPause() override;
+    void levelResume() override;
 
     // The level being played, or none; the scene graph owns it and it clears this itself
     // when it goes.
@@ -51,4 +55,18 @@ protected:
     virtual bool levelRunStep(ZuServiceIdJelly step);
     // The level sprite sheets loaded after the application's own start.
     virtual bool loadLevelSpriteSheets() { return true; }
+
+    // ---- the level as the progression opens, loads, settles and closes it
+    // (ZuJellyAppLevel.cpp) ----
+    std::unique_ptr<ZuWorld> newWorld() override;
+    eng::Ref<eng::Node> newLevelVC(long n, ZuLevelInfo& info) override;
+    void levelVcForget() override;
+    void levelDialogPopup(bool start) override;
+    void levelDialogPopupUpdate() override;
+    bool levelCanAnimate() const override;
+    long levelViewLoad(long step) override;
+    bool levelGetResult(ZuLevelResult& out) override;
+    void levelPostPurchase(long productId) override;
+    // The booster slots of the level being loaded, one per allowed kind.
+    virtual void levelAddBoosterSlots();
 };

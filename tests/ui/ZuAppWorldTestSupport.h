@@ -64,7 +64,15 @@ public:
 
     using ZuApp::livesUpdate;
 
+    // What a stopped level would report; none until a test sets one.
+    bool hasResult = false;
+    ZuLevelResult result;
+
 protected:
+    bool levelGetResult(ZuLevelResult& out) override {
+        if (hasResult) out = result;
+        return hasResult;
+    }
     std::unique_ptr<ZuWorld> newWorld() override { return std::make_unique<RecordingWorld>(); }
     void invokeCustomService(const ZuService& service) override { validateService(service); }
 };
