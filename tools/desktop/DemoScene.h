@@ -1,6 +1,6 @@
 #pragma once
-// The scene the desktop host shows until the game's screens exist: a board of generated
-// pieces from one atlas, drawn shapes, a normal and an inverted clip, a canvas picture
+// The renderer's demo scene (morselmaw-desktop --demo): a board of generated pieces from
+// one atlas, drawn shapes, a normal and an inverted clip, a canvas picture
 // and, on request, a swarm of extra sprites for measuring the renderer. Dragging moves
 // the piece under the finger; the back key ends the program.
 #include "engine/Stage.h"

@@ -49,6 +49,8 @@ public:
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
 
+    // Clears the whole frame, then draws the view's scene rectangle onto its viewport
+    // (nothing reaches the bars of a letterboxed frame).
     void render(const RenderList& list, const RenderView& view) override;
     void renderToTexture(Texture& target, const RenderList& list, Size points, Color4 clear,
                          bool clearFirst) override;
