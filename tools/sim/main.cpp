@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "SimBot.h"
 #include "SimOptions.h"
 #include "SimSession.h"
 #include "SimShot.h"
+#include "SimSweep.h"
 #include "game/ZuJellyLevelVC.h"
 
 namespace {
@@ -33,6 +35,8 @@ void printSteps(const sim::Options& options, sim::Session& session) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "bot") return sim::runBotCommand(args);
+    if (!args.empty() && args[0] == "sweep") return sim::runSweepCommand(args);
     sim::Options options;
     std::string error;
     if (!sim::parseOptions(args, options, error)) {
