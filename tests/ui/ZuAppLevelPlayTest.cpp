@@ -1,0 +1,276 @@
+// Playing catalogue levels through the game's application on the headless backend: the
+// start dialog, Play and its life, the staged loading and the goal dialog, touches on the
+// board, the end banner or lose dialog, the end dialog's buttons, quitting with the back
+// key, and the reward product announced at the next start.
+#include <gtest/gtest.h>
+
+#include "engine/Menu.h"
+#include "game/ZuJellyApp.h"
+#include "game/ZuJellyLevelVC.h"
+#include "platform/headless/HeadlessInput.h"
+#include "ui/ZuAppWorldTestSupport.h"
+
+namespace {
+
+class PlayApp : public ZuJellyApp {
+public:
+    std::vector<long> music;
+
+    PlayApp() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
+    void updateBgMusic(long kind) override { music.push_back(kind); }
+};
+
+class ZuAppLevelPlay : public econtest::EconomyTest {
+protected:
+    ZuAppLevelPlay() {
+        package("world.xml");
+        package("levels.xml");
+        package("shop.xml");
+        auto made = eng::make<PlayApp>();
+        EXPECT_TRUE(made->init());
+        eng::Stage::get().runScene(ZuApp::scene(made));
+        game = made.get();
+        headless.advance(3);  // start-up: the catalogue is read, the progress bar goes
+        tracked.clear();
+    }
+
+    ZuJellyLevelVC* level() const { return game->levelVC; }
+    ZuDialog* top() const { return game->topDialog(); }
+    long stored(const std::string& name) { return game->getConfigParamAsLong(name); }
+    long stored(ConfigParam p) { return game->getConfigParamAsLong(p); }
+    int records() {
+        const ZuXmlNode* r = game->getConfigParam("flush_data");
+        return r ? r->getChildCount() : 0;
+    }
+    std::string recordValue(int i, const std::string& name) {
+        const ZuXmlNode* r = game->getConfigParam("flush_data")->getChildByIndex(i);
+        if (const ZuXmlNode* data = r->getChildByType("data")) {
+            if (data->getChildByType(name)) return data->getChildValueByType(name);
+        }
+        return r->getChildValueByType(name);
+    }
+
+    void pressMain() {
+        ASSERT_NE(top(), nullptr);
+        ASSERT_NE(top()->mainButton, nullptr);
+        top()->mainButton->activate();
+    }
+    void pressNamed(const std::string& name) {
+        eng::MenuItem* item = ZuNodeAsMenuItem(ZuNodeGetByName(name));
+        ASSERT_NE(item, nullptr) << name;
+        item->activate();
+    }
+    // The start dialog of level n, then Play, the loading and the goal dialog's button.
+    void openAndPlay(long n) {
+        game->levelStart(n);
+        headless.advance(1);
+        pressMain();
+        headless.advance(4);
+        ASSERT_NE(top(), nullptr);
+        EXPECT_EQ(top()->title, "gameMode1");
+        pressMain();
+        headless.advance(1);
+        ASSERT_NE(level(), nullptr);
+        EXPECT_FALSE(level()->paused);
+    }
+    void tapCell(int column, int row) {
+        ZuJellyCell* cell = level()->getCell(column, row);
+        ASSERT_NE(cell, nullptr);
+        hands.tap(level()->convertToWorldSpace(cell->getPosition()));
+    }
+    // The winning swap of the fixture board.
+    void swapTopRight() {
+        tapCell(2, 0);
+        tapCell(3, 0);
+        headless.advance(8);
+    }
+
+    PlayApp* game = nullptr;
+    eng::headless::HeadlessInput hands{headless};
+};
+
+TEST_F(ZuAppLevelPlay, WinningTheFirstLevel) {
+    openAndPlay(1);
+    EXPECT_EQ(stored(ConfigParam::levelId), 1);
+    EXPECT_EQ(game->mScreenState, 3);
+    EXPECT_FALSE(game->levelTransition);
+    swapTopRight();
+
+    EXPECT_TRUE(level()->won);
+    ASSERT_EQ(records(), 1);
+    EXPECT_EQ(recordValue(0, "type"), "game_end");
+    EXPECT_EQ(recordValue(0, "id_level"), "1");
+    EXPECT_EQ(recordValue(0, "id_version"), "3");
+    EXPECT_EQ(recordValue(0, "win"), "1");
+    EXPECT_EQ(recordValue(0, "type_life"), "0");
+    EXPECT_EQ(recordValue(0, "score_infos_total"), std::to_string(level()->score));
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(1, "nbWinLose")), 1);
+    const long stars = level()->score >= 400 ? 3 : level()->score >= 200 ? 2 : 1;
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(1, "nbStars")), stars);
+    EXPECT_EQ(stored(ConfigParam::virtualCurrency), 1100);
+    EXPECT_EQ(stored(ConfigParam::localLives), 5);  // taken by the move, given back
+    EXPECT_EQ(game->getMaxLevel(), 2);
+    EXPECT_EQ(game->pendingRewardProduct, 13);
+    // The end dialog of a won level is open.
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, "youWin");
+    EXPECT_EQ(tracked, (std::vector<std::string>{"levelStart 1 0", "levelActionPlay  0",
+                                                 "levelEnd  0", "levelWon 1 0"}));
+    EXPECT_EQ(game->music, (std::vector<long>{2}));
+
+    // Next: the level closes and level 2's start dialog opens with the reward announced.
+    pressMain();
+    headless.advance(2);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->levelInfo.levelId, 2);
+    EXPECT_EQ(game->currentLevelId, 2);
+    EXPECT_EQ(game->mScreenState, 2);
+    ASSERT_EQ(game->dialogs.size(), 2u);
+    EXPECT_EQ(top()->title, "bonus_unlock_title");
+    EXPECT_TRUE(game->isProductPurchased(13));
+    EXPECT_TRUE(game->getProduct(13)->unlocked);
+    EXPECT_EQ(game->pendingRewardProduct, -1);
+    EXPECT_EQ(game->music, (std::vector<long>{2, 1}));
+}
+
+TEST_F(ZuAppLevelPlay, LosingLeavesThroughTheLoseDialog) {
+    game->setMaxLevel(2);
+    openAndPlay(2);
+    swapTopRight();
+    EXPECT_FALSE(level()->running);
+    EXPECT_FALSE(level()->won);
+    // Nothing is settled while the offer stands.
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(level()->endOfferProduct, kZuProductSkipLevel);
+    pressNamed("level_end_banner_quit");
+    headless.advance(2);
+    ASSERT_EQ(records(), 1);
+    EXPECT_EQ(recordValue(0, "win"), "0");
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(2, "nbWinLose")), -1);
+    EXPECT_EQ(stored(ConfigParam::localLives), 4);  // a lost level keeps its life
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, "youLose");
+
+    // Replay without lives: the start dialog opens, and Play offers lives instead.
+    game->setConfigParam(ConfigParam::localLives, 0L);
+    pressMain();
+    headless.advance(2);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(top()->title, "Level 2");
+    pressMain();
+    headless.advance(1);
+    EXPECT_EQ(top()->title, "no_more_lives");
+    EXPECT_FALSE(game->levelViewLoaded);
+    EXPECT_EQ(tracked.back(), "popupNoMoreLivesDialog  0");
+}
+
+TEST_F(ZuAppLevelPlay, BuyingTheOfferPlaysOn) {
+    openAndPlay(2);  // not the highest level: the offer is extra moves
+    game->setMaxLevel(3);
+    swapTopRight();
+    ASSERT_EQ(level()->endOfferProduct, kZuProductExtraMoves);
+    pressNamed("level_end_banner_buy");
+    headless.advance(1);
+    pressNamed("shop_bonus_buy");
+    headless.advance(1);
+    EXPECT_TRUE(level()->running);
+    EXPECT_EQ(level()->movesLeft, 10);
+    EXPECT_EQ(stored(ConfigParam::virtualCurrency), 910);
+    ASSERT_EQ(records(), 1);
+    EXPECT_EQ(recordValue(0, "type"), "buy_vc");
+    EXPECT_EQ(recordValue(0, "id_produit"), "43");
+}
+
+TEST_F(ZuAppLevelPlay, TheBackKeyAfterAMoveRecordsALoss) {
+    game->setConfigParam(ZuApp::getPlayerItemConfigParamName(1), 2L);
+    openAndPlay(4);
+    // Level 4 allows kinds 1 and 12: a slot each, counting what the player has.
+    ASSERT_EQ(level()->boosterWidgets.size(), 2u);
+    EXPECT_EQ(level()->bonusWidgetGetCount(level()->boosterWidgets[0]), 2);
+    EXPECT_EQ(level()->boosterWidgets[1].kind, "12");
+    // A line bomb on a piece, then one move.
+    eng::MenuItem* button = level()->boosterWidgets[0].button;
+    const eng::Size size = button->contentSize();
+    hands.tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+    tapCell(0, 2);
+    headless.advance(2);
+    ASSERT_EQ(level()->boosterWidgets[0].usedItems.size(), 1u);
+    tapCell(2, 0);
+    tapCell(3, 0);
+    headless.advance(3);
+    ASSERT_TRUE(level()->running);
+    EXPECT_EQ(level()->movesPlayed, 1);
+
+    EXPECT_TRUE(hands.pressBack());
+    headless.advance(2);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(game->mScreenState, 2);
+    ASSERT_EQ(records(), 1);
+    EXPECT_EQ(recordValue(0, "win"), "0");
+    EXPECT_EQ(recordValue(0, "id_version"), "2");
+    const ZuXmlNode* used = game->getConfigParam("flush_data")
+                                ->getChildByIndex(0)
+                                ->getChildByType("data")
+                                ->getChildByType("item_used");
+    ASSERT_EQ(used->getChildCount(), 1);
+    EXPECT_EQ(used->getChildByIndex(0)->getChildValueByType("id"), "1");
+    EXPECT_EQ(stored("player_item_1"), 1);
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(4, "nbWinLose")), -1);
+}
+
+TEST_F(ZuAppLevelPlay, TheBackKeyBeforeAnyMoveRecordsNothing) {
+    openAndPlay(4);
+    const std::string before = dir.read(ZuApp::kConfigFileName);
+    EXPECT_TRUE(hands.pressBack());
+    headless.advance(2);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(4, "nbWinLose")), 0);
+    EXPECT_EQ(stored(ConfigParam::localLives), 5);
+}
+
+TEST_F(ZuAppLevelPlay, ALevelTheWorldFileDoesNotNameNeverShows) {
+    game->levelStart(5);
+    headless.advance(1);
+    pressMain();
+    headless.advance(3);
+    EXPECT_TRUE(log.contains("Error loading invalid level (not declared in worlds): 5"));
+    EXPECT_FALSE(game->levelTransition);
+    EXPECT_EQ(game->dialogs.size(), 0u);  // no goal dialog
+    EXPECT_TRUE(hands.pressBack());
+    headless.advance(2);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(records(), 0);
+}
+
+TEST_F(ZuAppLevelPlay, NextAfterTheLastLevelReturnsToTheMap) {
+    game->levelStart(229);
+    headless.advance(1);
+    game->levelActionPlayNext(nullptr);
+    headless.advance(2);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->levelInfo.levelId, 230);
+    game->levelActionPlayNext(nullptr);
+    headless.advance(2);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(game->nextLevelId, -1);
+    EXPECT_EQ(game->dialogs.size(), 0u);
+}
+
+TEST_F(ZuAppLevelPlay, ClosingTheStartDialogDropsTheLevel) {
+    game->levelStart(1);
+    headless.advance(1);
+    ASSERT_NE(level(), nullptr);
+    ASSERT_NE(top()->closeButton, nullptr);
+    top()->closeButton->activate();
+    headless.advance(1);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(game->dialogs.size(), 0u);
+    // Numbers that are no level open nothing.
+    for (long n : {0L, 231L, -7L}) {
+        game->levelStart(n);
+        EXPECT_EQ(level(), nullptr) << n;
+    }
+}
+
+}  // namespace
