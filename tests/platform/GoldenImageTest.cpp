@@ -32,7 +32,9 @@ protected:
                                          size,    "--screenshot",  out.file(file), "--frames",
                                          "2"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        const ProgramRun run = runProgram(argv, {"XDG_DATA_HOME=" + out.path() + "data"});
+        // Software GL even on a display with a GPU driver, as the golden pictures were.
+        const ProgramRun run =
+            runProgram(argv, {"XDG_DATA_HOME=" + out.path() + "data", "LIBGL_ALWAYS_SOFTWARE=1"});
         if (run.exitCode != 0) {
             return ::testing::AssertionFailure()
                    << program << " exited with " << run.exitCode << ":\n"

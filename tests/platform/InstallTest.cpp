@@ -56,7 +56,7 @@ TEST(Install, InstalledGameFindsItsAssetsAndDrawsTheTestScreen) {
     const std::string shot = prefix.file("shot.png");
     const ProgramRun run = runProgram({program, "--test-screen", "--no-audio", "--size", "360x640",
                                        "--screenshot", shot, "--frames", "2"},
-                                      {home});
+                                      {home, "LIBGL_ALWAYS_SOFTWARE=1"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     eng::Image actual, golden;
     ASSERT_TRUE(readPng(shot, actual));

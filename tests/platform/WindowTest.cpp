@@ -11,19 +11,23 @@
 namespace test {
 namespace {
 
-// One X server for the whole test program, started on first need.
+// One X server for the whole test program, started on first need. An Xvfb of our own
+// even when a display is there: no windows flash on the developer's screen, and the
+// pictures come from the same software rasteriser as on the build machines (the golden
+// images). The display that is there serves only when Xvfb is missing.
 struct SharedDisplay {
     eng::desktop::VirtualDisplay server;
     bool tried = false;
+    bool hadDisplay = false;
     std::string error;
 
     bool ensure() {
-        if (eng::desktop::VirtualDisplay::haveDisplay()) return true;
         if (!tried) {
             tried = true;
+            hadDisplay = eng::desktop::VirtualDisplay::haveDisplay();
             server.start(1024, 768, &error);
         }
-        return server.running();
+        return server.running() || hadDisplay;
     }
 };
 
