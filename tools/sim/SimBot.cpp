@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -416,6 +417,7 @@ bool playBotGame(const CatalogueLevel& catalogueLevel, const BotOptions& options
                                  ? options.thinkSeconds
                                  : (level.levelInfo.gameMode == 3 ? kTimedThinkSeconds : 0.0);
     if (level.running && !level.hintCellA) ++out.shuffles;
+    const long startMoves = level.movesLeft;
     int refusals = 0;
     for (int turn = 0; level.running && turn < kMaxTurns; ++turn) {
         if (thinkTime > 0) think(session, thinkTime);
@@ -462,6 +464,7 @@ bool playBotGame(const CatalogueLevel& catalogueLevel, const BotOptions& options
             continue;
         }
         refusals = 0;
+        ++out.movesUsed;
         if (level.running && !level.hintCellA) ++out.shuffles;
     }
     if (level.running && !out.stuck) out.stuck = true;
@@ -470,6 +473,11 @@ bool playBotGame(const CatalogueLevel& catalogueLevel, const BotOptions& options
     out.score = level.score;
     out.movesPlayed = level.movesPlayed;
     out.movesLeft = out.won ? level.remainingStrokes : level.movesLeft;
+    // A won level froze the moves left when it stopped; moves made after the counter ran
+    // out (a timed level) count as used too.
+    if (out.won && level.levelInfo.gameMode != 3) {
+        out.movesUsed = std::min(out.movesUsed, startMoves - level.remainingStrokes);
+    }
     out.stars = out.won ? ZuJellyStarsForScore(level.score, level.levelInfo.paliers) : 0;
     return true;
 }
@@ -497,8 +505,9 @@ bool runBotLevel(const CatalogueLevel& level, const BotOptions& options, LevelRe
         }
         ++out.stars[std::clamp(game.stars, 0, 3)];
         shuffles += game.shuffles;
-        out.moves += game.movesPlayed;
-        out.settledMoves += game.movesPlayed + game.forecastMoves;
+        out.moves += game.movesUsed;
+        out.settledMoves += game.movesUsed + game.forecastMoves;
+        out.movesUsed.push_back(game.won ? game.movesUsed : LONG_MAX);
         out.scores.push_back(game.score);
     }
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -508,6 +517,16 @@ bool runBotLevel(const CatalogueLevel& level, const BotOptions& options, LevelRe
     out.meanShuffles = static_cast<double>(shuffles) / games;
     return true;
 }
+
+namespace {
+
+// The moves that won the given share of the games; -1 when fewer were won.
+long usedAt(const LevelReport& r, double q) {
+    const long v = percentile(r.movesUsed, q);
+    return v == LONG_MAX ? -1 : v;
+}
+
+}  // namespace
 
 std::string reportJson(const LevelReport& r) {
     char buffer[1024];
@@ -523,14 +542,16 @@ std::string reportJson(const LevelReport& r) {
         "\"meanStars\":%.4f,\"meanMovesLeft\":%.3f,\"meanShuffles\":%.4f,\"moves\":%ld,"
         "\"settledMoves\":%ld,\"seconds\":%.3f,\"gamesPerSecond\":%.3f,\"movesPerSecond\":%.1f,"
         "\"settledMovesPerSecond\":%.1f,\"scoreP10\":%ld,\"scoreP25\":%ld,\"scoreP50\":%ld,"
-        "\"scoreP75\":%ld,\"scoreP90\":%ld,\"wonScoreP50\":%ld,\"wonScoreP85\":%ld}",
+        "\"scoreP75\":%ld,\"scoreP90\":%ld,\"wonScoreP50\":%ld,\"wonScoreP85\":%ld,"
+        "\"usedP50\":%ld,\"usedP70\":%ld,\"usedP80\":%ld,\"usedP90\":%ld,\"usedP95\":%ld}",
         r.levelId, r.gameMode, paliers.c_str(), r.games, r.wins,
         r.games ? static_cast<double>(r.wins) / r.games : 0.0, r.stuck, r.stars[0], r.stars[1],
         r.stars[2], r.stars[3], r.meanStars, r.meanMovesLeft, r.meanShuffles, r.moves,
         r.settledMoves, r.seconds, r.games / s, static_cast<double>(r.moves) / s,
         static_cast<double>(r.settledMoves) / s, percentile(r.scores, 0.10),
         percentile(r.scores, 0.25), percentile(r.scores, 0.50), percentile(r.scores, 0.75),
-        percentile(r.scores, 0.90), percentile(r.wonScores, 0.50), percentile(r.wonScores, 0.85));
+        percentile(r.scores, 0.90), percentile(r.wonScores, 0.50), percentile(r.wonScores, 0.85),
+        usedAt(r, 0.5), usedAt(r, 0.7), usedAt(r, 0.8), usedAt(r, 0.9), usedAt(r, 0.95));
     return buffer;
 }
 

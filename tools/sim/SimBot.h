@@ -62,7 +62,8 @@ struct GameResult {
     int stars = 0;
     long score = 0;
     long movesLeft = 0;    // moves left when the level stopped (frozen at a win)
-    long movesPlayed = 0;  // counted moves
+    long movesPlayed = 0;  // counted moves (the celebration's bombs count too)
+    long movesUsed = 0;    // moves the player made before the level stopped
     long shuffles = 0;     // reshuffles of a board without a move
     long forecastMoves = 0;
     bool stuck = false;  // a move that never settled, or a board the bot could not play
@@ -85,6 +86,8 @@ struct LevelReport {
     double seconds = 0;        // wall time
     std::vector<long> scores;  // final score of each game, in game order
     std::vector<long> wonScores;
+    // Moves used to win each game, a lost game counting as more than any (LONG_MAX).
+    std::vector<long> movesUsed;
 };
 
 bool parseBotOptions(const std::vector<std::string>& args, BotOptions& out, std::string& error);

@@ -222,6 +222,11 @@ bool parseSweepRow(const std::string& line, SweepRow& r) {
     number("scoreP90", r.scoreP90);
     number("wonScoreP50", r.wonScoreP50);
     number("wonScoreP85", r.wonScoreP85);
+    number("usedP50", r.usedP50);
+    number("usedP70", r.usedP70);
+    number("usedP80", r.usedP80);
+    number("usedP90", r.usedP90);
+    number("usedP95", r.usedP95);
     return true;
 }
 
@@ -229,20 +234,21 @@ std::string sweepCsvHeader() {
     return "level,world,mode,paliers,games,wins,win_rate,band,in_band,stuck,stars0,stars1,"
            "stars2,stars3,mean_stars,mean_moves_left,shuffles_per_game,moves,settled_moves,"
            "seconds,score_p10,score_p25,score_p50,score_p75,score_p90,won_score_p50,"
-           "won_score_p85\n";
+           "won_score_p85,used_p50,used_p70,used_p80,used_p90,used_p95\n";
 }
 
 std::string sweepCsvLine(const SweepRow& r) {
-    char buffer[512];
+    char buffer[768];
     const double band = sweepBand(r.level);
     std::snprintf(buffer, sizeof buffer,
                   "%ld,%ld,%ld,\"%s\",%d,%d,%.3f,%.2f,%d,%d,%d,%d,%d,%d,%.3f,%.2f,%.3f,%ld,%ld,"
-                  "%.2f,%ld,%ld,%ld,%ld,%ld,%ld,%ld\n",
+                  "%.2f,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld\n",
                   r.level, (r.level - 1) / 10 + 1, r.mode, r.paliers.c_str(), r.games, r.wins,
                   r.winRate, band, r.winRate + 1e-9 >= band ? 1 : 0, r.stuck, r.stars[0],
                   r.stars[1], r.stars[2], r.stars[3], r.meanStars, r.meanMovesLeft, r.meanShuffles,
                   r.moves, r.settledMoves, r.seconds, r.scoreP10, r.scoreP25, r.scoreP50,
-                  r.scoreP75, r.scoreP90, r.wonScoreP50, r.wonScoreP85);
+                  r.scoreP75, r.scoreP90, r.wonScoreP50, r.wonScoreP85, r.usedP50, r.usedP70,
+                  r.usedP80, r.usedP90, r.usedP95);
     return buffer;
 }
 

@@ -27,6 +27,8 @@ struct SweepRow {
     double seconds = 0;
     long scoreP10 = 0, scoreP25 = 0, scoreP50 = 0, scoreP75 = 0, scoreP90 = 0;
     long wonScoreP50 = 0, wonScoreP85 = 0;
+    // Moves that won half, 70 %, ... of the games (-1: fewer were won).
+    long usedP50 = -1, usedP70 = -1, usedP80 = -1, usedP90 = -1, usedP95 = -1;
 };
 
 // The win rate a level must reach with the lookahead bot: 0.9 in the first world, else 0.6.

@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Writes data/langues.xml and the text files data/textes_1.xml (English) and
+data/textes_2.xml (French) from the table below, the tips of data/levels.xml and the
+products of data/shop.xml.
+
+    python3 tools/leveldesign/make_texts.py
+
+Every text id the game can show must be here; tests/data/TextIdsTest.cpp checks the code,
+the level files and the shop against the written files. Deterministic: the same table gives
+the same files, and each language's checksum is the MD5 of its texts in file order.
+"""
+import hashlib
+import os
+import re
+from xml.sax.saxutils import escape, quoteattr
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
+
+LANGUAGES = [("1", "en"), ("2", "fr")]
+
+# id: (English, French)
+TEXTS = {
+    # Settings and promotion codes (also built into the game).
+    "paramsSettingsHelp": ("Help", "Aide"),
+    "paramsSettingsPrivacy": ("Privacy Policy", "Confidentialité"),
+    "paramsSettingsPromo": ("Promo Code", "Code promo"),
+    "paramsSettingsTerms": ("Terms & Conditions", "Conditions d'utilisation"),
+    "paramsSettingsTitle": ("Parameters", "Paramètres"),
+    "promoCodeEnterTitle": ("Enter Code", "Saisir le code"),
+    "promoCodeTitle": ("Promo Code", "Code promo"),
+    "promoCodeValidate": ("Redeem", "Valider"),
+    "toContinue": ("Continue", "Continuer"),
+    # Level dialogs.
+    "toPlay": ("Play", "Jouer"),
+    "next": ("Next", "Suivant"),
+    "toReplay": ("Replay", "Rejouer"),
+    "youWin": ("Level complete!", "Niveau réussi !"),
+    "youLose": ("Level failed", "Niveau raté"),
+    "game_start_objective": ("Target", "Objectif"),
+    "scoreLabel": ("Score", "Score"),
+    "ranking": ("Friends", "Amis"),
+    "watch_friends_activity": ("See how your friends are doing", "Suivez les progrès de vos amis"),
+    "connect_facebook": ("Connect", "Se connecter"),
+    "Ok": ("OK", "OK"),
+    "ok": ("OK", "OK"),
+    "Level": ("Level", "Niveau"),
+    # End of a level.
+    "bannerWin": ("Delicious!", "Délicieux !"),
+    "game_finished": ("Out of luck this time!", "Pas de chance cette fois !"),
+    "toLeave": ("Leave", "Quitter"),
+    "stroke_1_nom": ("+10 moves", "+10 coups"),
+    "stroke_1_description": ("Ten more moves to finish the level.",
+                             "Dix coups de plus pour finir le niveau."),
+    "time_1_nom": ("+30 seconds", "+30 secondes"),
+    "time_1_description": ("Thirty more seconds on the clock.",
+                           "Trente secondes de plus au compteur."),
+    "levelbuy_1_nom": ("Skip the level", "Passer le niveau"),
+    "levelbuy_1_description": ("Win this level at once and open the next one.",
+                               "Gagnez ce niveau tout de suite et ouvrez le suivant."),
+    # Goals.
+    "gameMode1": ("Score", "Score"),
+    "gameMode2": ("Jelly", "Gelée"),
+    "gameMode3": ("Against the clock", "Contre la montre"),
+    "gameMode4": ("Recipes", "Recettes"),
+    "goal_score": ("Reach the target score before your moves run out.",
+                   "Atteignez le score visé avant la fin de vos coups."),
+    "goal_jelly": ("Clear all the jelly from the board.",
+                   "Faites disparaître toute la gelée du plateau."),
+    "goal_time": ("Score as much as you can before the time runs out.",
+                  "Marquez un maximum de points avant la fin du temps."),
+    "goal_receipe": ("Collect every ingredient of the recipe.",
+                     "Récoltez tous les ingrédients de la recette."),
+    # Shop, boosters and lives.
+    "shop": ("Shop", "Boutique"),
+    "toBuy": ("Buy", "Acheter"),
+    "coins": ("coins", "pièces"),
+    "bonus_unlock_title": ("New bonus!", "Nouveau bonus !"),
+    "bonus_unlock_description": ("You have unlocked p_title. Enjoy!",
+                                 "Vous avez débloqué p_title. Profitez-en !"),
+    "credits": ("Lives", "Vies"),
+    "buyCredits": ("Refill lives", "Recharger les vies"),
+    "no_more_lives": ("No more lives", "Plus de vies"),
+    "nbLives": ("lives", "vies"),
+    "key_error": ("Error", "Erreur"),
+    "booster_1_nom": ("Line bomb", "Bombe ligne"),
+    "booster_1_description": ("Turns a piece into a line bomb.",
+                              "Transforme une pièce en bombe ligne."),
+    "booster_2_nom": ("Cross bomb", "Bombe croix"),
+    "booster_2_description": ("Turns a piece into a bomb that clears its row and column.",
+                              "Transforme une pièce en bombe qui vide sa ligne et sa colonne."),
+    "booster_3_nom": ("Star bomb", "Bombe étoile"),
+    "booster_3_description": ("Turns a piece into a bomb that also clears both diagonals.",
+                              "Transforme une pièce en bombe qui vide aussi les deux diagonales."),
+    "booster_4_nom": ("Wide bomb", "Bombe large"),
+    "booster_4_description": ("Turns a piece into a bomb that clears three rows and three columns.",
+                              "Transforme une pièce en bombe qui vide trois lignes et trois colonnes."),
+    "booster_5_nom": ("Colour bomb", "Bombe couleur"),
+    "booster_5_description": ("Turns a piece into a bomb that clears one colour.",
+                              "Transforme une pièce en bombe qui efface une couleur."),
+    "booster_6_nom": ("Hourglass", "Sablier"),
+    "booster_6_description": ("Ten more seconds in a timed level.",
+                              "Dix secondes de plus dans un niveau chronométré."),
+    "booster_7_nom": ("Lucky charm", "Porte-bonheur"),
+    "booster_7_description": ("A keepsake for luck; it does nothing on the board.",
+                              "Un souvenir porte-bonheur ; il n'agit pas sur le plateau."),
+    "booster_8_nom": ("Power up", "Renfort"),
+    "booster_8_description": ("Makes a bomb one rank stronger, or a piece a line bomb.",
+                              "Rend une bombe plus puissante, ou fait d'une pièce une bombe ligne."),
+    "product_16_nom": ("Head start", "Départ lancé"),
+    "product_16_description": ("Every level starts with a line bomb on the board.",
+                               "Chaque niveau commence avec une bombe ligne sur le plateau."),
+    "product_9_nom": ("Cross start", "Départ en croix"),
+    "product_9_description": ("Every level starts with a cross bomb on the board.",
+                              "Chaque niveau commence avec une bombe croix sur le plateau."),
+    "product_12_nom": ("Rainbow start", "Départ arc-en-ciel"),
+    "product_12_description": ("Every level starts with a colour bomb on the board.",
+                               "Chaque niveau commence avec une bombe couleur sur le plateau."),
+    "product_13_nom": ("Free hourglasses", "Sabliers offerts"),
+    "product_13_description": ("Three free hourglasses in every level.",
+                               "Trois sabliers offerts dans chaque niveau."),
+    "product_15_nom": ("Free power ups", "Renforts offerts"),
+    "product_15_description": ("Three free power ups in every level.",
+                               "Trois renforts offerts dans chaque niveau."),
+    "product_46_nom": ("Soft rocks", "Rochers tendres"),
+    "product_46_description": ("Rocks break at the first hit.",
+                               "Les rochers cassent au premier coup."),
+    "product_50_nom": ("Sealed vortex", "Tourbillon scellé"),
+    "product_50_description": ("Vortices stay closed and never swallow your bombs.",
+                               "Les tourbillons restent fermés et n'avalent plus vos bombes."),
+    "product_55_nom": ("Sleepy spider", "Araignée endormie"),
+    "product_55_description": ("Spiders never come down to eat your pieces.",
+                               "Les araignées ne descendent plus manger vos pièces."),
+    # Tutorial tips: the swap tutorials of levels 1 to 4, the counters, each obstacle.
+    "tip_1_title": ("Recipe done", "Recette terminée"),
+    "tip_1_description": ("This ingredient is all collected. Keep going!",
+                          "Cet ingrédient est au complet. Continuez !"),
+    "tip_2_title": ("Recipes", "Recettes"),
+    "tip_2_description": ("Match the pieces shown here to collect them. Collect them all to win.",
+                          "Alignez les pièces montrées ici pour les récolter. Récoltez-les toutes pour gagner."),
+    "tip_8_title": ("Jelly", "Gelée"),
+    "tip_8_description": ("Make matches on the jelly to clear it. Clear it all to win.",
+                          "Faites des alignements sur la gelée pour l'enlever. Enlevez-la toute pour gagner."),
+    "tip_15_title": ("Double jelly", "Double gelée"),
+    "tip_15_description": ("Thick jelly needs two matches on the same cell.",
+                           "La gelée épaisse demande deux alignements sur la même case."),
+    "tip_100_title": ("Make a line", "Faites une ligne"),
+    "tip_100_description": ("Swap these two pieces to line up three of a kind.",
+                            "Échangez ces deux pièces pour en aligner trois identiques."),
+    "tip_101_title": ("Moves", "Coups"),
+    "tip_101_description": ("This is how many moves you have left.",
+                            "Voici le nombre de coups qu'il vous reste."),
+    "tip_102_title": ("Four in a row", "Quatre d'affilée"),
+    "tip_102_description": ("Line up four pieces to make a line bomb.",
+                            "Alignez quatre pièces pour créer une bombe ligne."),
+    "tip_103_title": ("Line bomb", "Bombe ligne"),
+    "tip_103_description": ("Swap the bomb to clear its whole row.",
+                            "Échangez la bombe pour vider toute sa ligne."),
+    "tip_104_title": ("Cross your lines", "Croisez vos lignes"),
+    "tip_104_description": ("Make an L or a T to get a cross bomb.",
+                            "Formez un L ou un T pour obtenir une bombe croix."),
+    "tip_105_title": ("Cross bomb", "Bombe croix"),
+    "tip_105_description": ("Swap it to clear its row and its column.",
+                            "Échangez-la pour vider sa ligne et sa colonne."),
+    "tip_106_title": ("Five in a row", "Cinq d'affilée"),
+    "tip_106_description": ("Line up five pieces for a colour bomb.",
+                            "Alignez cinq pièces pour une bombe couleur."),
+    "tip_107_title": ("Colour bomb", "Bombe couleur"),
+    "tip_107_description": ("Swap it with a piece to clear every piece of that colour.",
+                            "Échangez-la avec une pièce pour effacer toutes celles de cette couleur."),
+    "tip_201_title": ("Ice", "Glace"),
+    "tip_201_description": ("Frozen pieces cannot move. Match them once to break the ice.",
+                            "Les pièces gelées ne bougent pas. Alignez-les une fois pour briser la glace."),
+    "tip_202_title": ("Against the clock", "Contre la montre"),
+    "tip_202_description": ("Score as much as you can before the time runs out.",
+                            "Marquez un maximum de points avant la fin du temps."),
+    "tip_203_title": ("Crates", "Caisses"),
+    "tip_203_description": ("Make matches next to a crate to break it.",
+                            "Faites des alignements à côté d'une caisse pour la casser."),
+    "tip_205_title": ("Chains", "Chaînes"),
+    "tip_205_description": ("Chained pieces cannot be swapped across the chain. Bombs break chains.",
+                            "On ne peut pas échanger à travers une chaîne. Les bombes les brisent."),
+    "tip_206_title": ("Rocks", "Rochers"),
+    "tip_206_description": ("A rock takes three hits from matches beside it before it breaks.",
+                            "Un rocher encaisse trois coups d'alignements voisins avant de casser."),
+    "tip_207_title": ("Cartons", "Cartons"),
+    "tip_207_description": ("Break a carton to see what is inside: a piece, a bomb or an obstacle.",
+                            "Cassez un carton pour voir ce qu'il cache : une pièce, une bombe ou un obstacle."),
+    "tip_208_title": ("Blobs", "Pâtes"),
+    "tip_208_description": ("A blob spreads after each move unless you destroy one.",
+                            "Une pâte s'étend après chaque coup, sauf si vous en détruisez une."),
+    "tip_209_title": ("Vortex", "Tourbillon"),
+    "tip_209_description": ("An open vortex swallows a bomb each move. A hit closes it for a while.",
+                            "Un tourbillon ouvert avale une bombe à chaque coup. Un coup le referme un moment."),
+    "tip_210_title": ("Spider", "Araignée"),
+    "tip_210_description": ("The spider comes down to eat pieces. Hit it to push it back up.",
+                            "L'araignée descend manger les pièces. Touchez-la pour la faire remonter."),
+    "tip_211_title": ("A star!", "Une étoile !"),
+    "tip_211_description": ("You have earned a star. Score more for the next two.",
+                            "Vous avez gagné une étoile. Marquez plus pour les deux suivantes."),
+    "tip_212_title": ("Collect bombs", "Récoltez des bombes"),
+    "tip_212_description": ("Some recipes ask for bombs: make them and set them off.",
+                            "Certaines recettes demandent des bombes : créez-les et faites-les exploser."),
+}
+
+# Names of the 23 worlds (category 4 products: world_N_nom, world_N_description).
+WORLDS = [
+    ("Biscuit Bay", "Baie des Biscuits"), ("Candy Meadow", "Prairie Sucrée"),
+    ("Jam Hills", "Collines de Confiture"), ("Crumble Cliffs", "Falaises de Crumble"),
+    ("Toffee Falls", "Chutes de Caramel"), ("Pepper Peaks", "Pics Poivrés"),
+    ("Honey Hollow", "Creux de Miel"), ("Sorbet Shore", "Rivage Sorbet"),
+    ("Waffle Woods", "Bois de Gaufres"), ("Praline Plains", "Plaines Pralinées"),
+    ("Nougat Narrows", "Détroit de Nougat"), ("Custard Caves", "Grottes de Crème"),
+    ("Marzipan Marsh", "Marais de Massepain"), ("Licorice Lane", "Allée Réglisse"),
+    ("Fudge Fjord", "Fjord Fondant"), ("Brioche Bluffs", "Buttes Briochées"),
+    ("Meringue Mesa", "Plateau Meringue"), ("Gingerbread Gorge", "Gorges de Pain d'Épice"),
+    ("Cocoa Crater", "Cratère Cacao"), ("Sherbet Summit", "Sommet Sorbet"),
+    ("Treacle Tundra", "Toundra Mélasse"), ("Pudding Pass", "Col du Pudding"),
+    ("Morsel Mountain", "Mont Morceau"),
+]
+
+
+def all_texts():
+    texts = dict(TEXTS)
+    for n, (en, fr) in enumerate(WORLDS, start=1):
+        texts["world_%d_nom" % n] = (en, fr)
+        texts["world_%d_description" % n] = ("World %d: %s." % (n, en), "Monde %d : %s." % (n, fr))
+    return texts
+
+
+def check_data(texts):
+    """Every tip and product key the packaged data names has a text."""
+    missing = []
+    with open(os.path.join(DATA, "levels.xml")) as f:
+        for tid in re.findall(r'tid="([^"]+)"', f.read()):
+            if tid not in texts:
+                missing.append(tid)
+    with open(os.path.join(DATA, "world.xml")) as f:
+        for tid in re.findall(r'tid="([^"]+)"', f.read()):
+            if tid not in texts:
+                missing.append(tid)
+    if missing:
+        raise SystemExit("texts missing: %s" % sorted(set(missing)))
+
+
+def text_file(texts, index):
+    body = "".join('    <text id=%s>%s</text>\n' % (quoteattr(k), escape(v[index]))
+                   for k, v in sorted(texts.items()))
+    md5 = hashlib.md5(body.encode("utf-8")).hexdigest()
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<root>\n  <texts md5="%s">\n%s  </texts>\n'
+            "</root>\n" % (md5, body)), md5
+
+
+def main():
+    texts = all_texts()
+    check_data(texts)
+    entries = []
+    for index, (lid, code) in enumerate(LANGUAGES):
+        content, md5 = text_file(texts, index)
+        with open(os.path.join(DATA, "textes_%s.xml" % lid), "w", encoding="utf-8") as f:
+            f.write(content)
+        entries.append('    <language id="%s" md5="%s">\n      <code>%s</code>\n    </language>\n'
+                       % (lid, md5, code))
+    with open(os.path.join(DATA, "langues.xml"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<root>\n  <languages>\n%s'
+                "  </languages>\n</root>\n" % "".join(entries))
+    print("wrote data/langues.xml, %s" % ", ".join("data/textes_%s.xml" % l for l, _ in LANGUAGES))
+
+
+if __name__ == "__main__":
+    main()
