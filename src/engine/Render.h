@@ -83,6 +83,7 @@ enum class Blend : uint8_t {
     Premultiplied,  // one, one_minus_src_alpha
     Additive,       // src_alpha, one
     Opaque,         // no blending
+    Erase,          // zero, one_minus_src_alpha: the picture's alpha is taken out of the target
 };
 
 struct Vertex {

@@ -58,6 +58,7 @@ void ZuJellyLevelVC::queueStep(ZuServiceIdJelly step) {
 }
 
 void ZuJellyLevelVC::levelViewUnload() {
+    tipsDrop();
     if (app) app->clearCustomServices();
     swappedCells.clear();
     lastSwapA = lastSwapB = selectedCell = hintCellA = hintCellB = nullptr;
@@ -67,6 +68,7 @@ void ZuJellyLevelVC::levelViewUnload() {
     removeAllChildren(true);
     mBoardArea = mLevelBackground = mLevelClippingZones = mLevelClippingZone = mLevelClipper =
         nullptr;
+    levelScreenForget();
     pieces.clear();
     cells.clear();
     columns = rows = 0;

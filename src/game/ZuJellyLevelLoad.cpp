@@ -137,11 +137,12 @@ long ZuJellyLevelVC::levelViewLoad(long stage) {
             return levelViewLoad4();
         default:
             // The level screen shows itself from here on.
-            return 1;
+            return levelScreenShow();
     }
 }
 
 long ZuJellyLevelVC::levelViewLoad0() {
+    levelScreenBackdrop();
     pieces.clear();
     cells.clear();
     columns = rows = 0;
@@ -150,6 +151,7 @@ long ZuJellyLevelVC::levelViewLoad0() {
         eng::log("Error loading invalid level (not declared in worlds): %ld", levelInfo.levelId);
         return 1;
     }
+    levelScreenLoadingView();
     return 0;
 }
 
@@ -308,6 +310,7 @@ void ZuJellyLevelVC::readTips(const ZuXmlNode& tipsNode) {
 }
 
 long ZuJellyLevelVC::levelViewLoad3() {
+    levelScreenCreateLevelView();
     createBoardNodes();
     computeBoardGeometry(static_cast<int>(mBoardArea->contentSize().height));
     selectedCell = hintCellA = hintCellB = nullptr;
@@ -319,6 +322,7 @@ long ZuJellyLevelVC::levelViewLoad3() {
     createTiles();
     cellsHide(false);
     bgShape.draw(mLevelBackground, &cells, columns, rows, cellSpacing, kBoardFill, kBoardInner);
+    nodeApplyLayout(this, true, false);
     return 0;
 }
 
@@ -332,6 +336,7 @@ long ZuJellyLevelVC::levelViewLoad4() {
     paused = false;
     pause();
     if (levelInfo.gameMode == 2) jellyTotal = jellyCount;
+    levelScreenHud();
     return 0;
 }
 
@@ -342,32 +347,26 @@ void ZuJellyLevelVC::computeBoardGeometry(int areaHeight) {
         cellSize = cellSpacing = tileSize = 0;
         return;
     }
-    const int margin = static_cast<int>((areaHeight / rows) * 0.1);
-    const int provisional = (areaHeight - 2 * margin) / rows;
-    const int wanted = provisional * 4 / 70;
-    cellSpacing = 1;
-    while (cellSpacing < wanted) cellSpacing *= 2;
-    // A board of many rows on a small screen still needs cells of at least a point.
-    cellSize = std::max(1, provisional - cellSpacing);
-    tileSize = cellSize;
-    const std::vector<std::string> selected = getAnimationFiles("tile_TileSelected");
-    if (selected.empty()) return;
-    const eng::Ref<eng::SheetFrame> frame = eng::SpriteFrames::get().find(selected.front());
-    if (!frame) return;
-    const eng::Size full = frame->sourceSize().width > 0 ? frame->sourceSize() : frame->rect().size;
-    tileSize = static_cast<int32_t>(full.width * 74 / 88);
+    // The level screen's rule, which also keeps the board inside the area's width.
+    const int areaWidth = mBoardArea ? static_cast<int>(mBoardArea->contentSize().width) : 0;
+    const BoardGeometry g = boardGeometryFor(areaWidth, areaHeight);
+    cellSize = g.cellSize;
+    cellSpacing = g.cellSpacing;
+    tileSize = g.tileSize;
 }
 
 void ZuJellyLevelVC::createBoardNodes() {
-    // The board area only gives the board its place; its picture is not shown.
+    // The board area only gives the board its place; its picture is not shown. It lives in
+    // the level view, which the loading keeps hidden until the board is ready.
+    eng::Node* host = mLevelView ? mLevelView : this;
     mBoardArea =
-        createGhostImage(this, {0, kBoardAreaBottom}, {1, kBoardAreaHeight}, {1, 1}, kTileImage);
+        createGhostImage(host, {0, kBoardAreaBottom}, {1, kBoardAreaHeight}, {1, 1}, kTileImage);
     if (!mBoardArea) {
         const eng::Size size = contentSize();
         auto area = eng::Node::create();
         area->setContentSize({size.width, size.height * kBoardAreaHeight});
         area->setPosition(0, size.height * kBoardAreaBottom);
-        addChild(area, -1);
+        host->addChild(area, -1);
         mBoardArea = area.get();
     }
     nodeSetZOrder(mBoardArea, -1);

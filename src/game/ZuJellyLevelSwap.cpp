@@ -36,6 +36,8 @@ int ZuJellyLevelVC::cellSwap(ZuJellyCell* a, ZuJellyCell* b, bool test) {
     cellAnimateIdPosition(a, pb, pb - d, kSwapDuration, nullptr, kEasingInOut);
 
     if (accepted) {
+        // A tip on screen (a swap tutorial) ends with the move.
+        tipEndAction(nullptr);
         ++acceptedMoves;
         queueStep(ZuServiceIdJellyResolve);
         queueStep(ZuServiceIdJellyValidateTurn);

@@ -328,6 +328,103 @@ public:
     eng::Node* mGaugeMarker = nullptr;
     eng::Node* mGaugeFill[2] = {nullptr, nullptr};
 
+    // ---- level screen (ZuJellyLevelScreen*.cpp) ----
+    // The view tree of the level: a backdrop with the world's picture and border strips, the
+    // loading display, and the level view holding the board area and the heads-up display
+    // (moves panel with the score dial, the goal slot, the booster slots). The loading
+    // stages build it; nodeLayout places it for each orientation.
+    static constexpr double kGaugeStartAngle = 322;
+    static constexpr double kGaugeEndAngle = 125;
+    static constexpr double kGaugeTopOverT3 = 1.25;
+    // The rotation of a score dial marker for a threshold, on a gauge whose top is `top`.
+    static float gaugeMarkerRotation(double threshold, double top);
+    // Stage 0: the backdrop, then (for a declared level) the loading display.
+    void levelScreenBackdrop();
+    void levelScreenLoadingView();
+    // Stage 3: the level view the board area goes into (invisible until the final stage).
+    void levelScreenCreateLevelView();
+    // Stage 4: the heads-up display.
+    void levelScreenHud();
+    void levelScreenScoreSlot();
+    void levelScreenJellySlot();
+    void levelScreenTimeBar();
+    void levelScreenReceipeSlots();
+    void levelScreenStarMarkers();
+    void levelScreenBoosterSlots();
+    // The first frame of a recipe's picture: a piece's resting look, a bonus, an obstacle;
+    // "" for an id without one.
+    std::string receipePicture(int32_t param);
+    // The final stage: the loading display goes, the level view fades in and the
+    // application's goal dialog follows. `animated` false shows it at once, telling nobody
+    // (pictures of a board loaded outside the application).
+    long levelScreenShow(bool animated = true);
+    // The screen's nodes went with the level's: every pointer into them is cleared.
+    void levelScreenForget();
+    bool nodeLayout(eng::Node* node) override;
+    std::string localizeText(const std::string& text) override;
+    // The time bar shows the first `fraction` (0..1) of its length.
+    void timeBarUpdate(double fraction);
+    // A timed level's moves label: the seconds left, in the warning colour over the last ten.
+    void timeLabelUpdate(const std::string& text, long seconds);
+    // The cell size, spacing and tile size the board would get in an area of that size.
+    struct BoardGeometry {
+        int32_t cellSize = 0, cellSpacing = 0, tileSize = 0;
+    };
+    BoardGeometry boardGeometryFor(int areaWidth, int areaHeight);
+    // Places every tile on the clipping zone's centre again; when the board area changed
+    // size (the screen turned), the board takes the cell size that fits it.
+    void levelLayoutTiles();
+    void levelResizeBoard(const BoardGeometry& geometry);
+    // The board's outline follows the board area (drawn again after a resize).
+    void levelLayoutOutline(bool redraw);
+    // The needle and the cover take the gauge picture's place and size.
+    void levelScreenLayoutNeedle();
+
+    eng::Node* mBackdrop = nullptr;
+    eng::Node* mLoadingView = nullptr;
+    eng::Node* mLevelView = nullptr;
+    eng::Node* mMovesPanel = nullptr;
+    eng::Node* mMovesCentre = nullptr;  // what the moves tip points at
+    eng::Node* mScoreDial = nullptr;
+    eng::Node* mGaugeProxy = nullptr;
+    eng::Node* mGaugePicture = nullptr;  // "partie_fond_score_jauge", in the inverted clipper
+    eng::Node* mGaugeClipper = nullptr;
+    eng::Node* mGaugeStencil = nullptr;  // holds the needle and the fixed cover before the start
+    eng::Node* mGaugeCover = nullptr;
+    eng::Node* mGoalSlot = nullptr;      // the score or jelly slot, or the time bar background
+    eng::Node* mTimeBarBackground = nullptr;
+    eng::Node* mTimeBarProxy = nullptr;
+    eng::Node* mTimeBar = nullptr;
+    eng::Node* mTimeBarStencil = nullptr;
+    double gaugeStartAngle = kGaugeStartAngle;
+    double gaugeEndAngle = kGaugeEndAngle;
+    double gaugeMaximum = 0;
+    double timeBarFraction = 1;  // what the time bar shows, kept through new layouts
+    // The booster slots as the shop draws them, entry i of each for slot i; the rules'
+    // records (boosterWidgets, boosterWidgetsArmed) point at the same buttons.
+    std::vector<ZuBonusWidget> restWidgets;
+    std::vector<ZuBonusWidget> armedWidgets;
+
+    // ---- tips (ZuJellyLevelTips.cpp) ----
+    // The tip step of the frame clock: fires triggers and shows the first due tip.
+    void tipsUpdate();
+    bool tipTriggerHolds(const ZuJellyLevelTip& tip);
+    // False when the tip cannot show now (a swap tutorial whose cells are not the hint).
+    bool tipShow(int32_t index);
+    void tipEndAction(eng::Node* sender);
+    void tipUnlockAction(eng::Node* node);
+    // The tip's nodes go with the level's: only the lock and the fields are given back.
+    void tipsDrop();
+    // The darkening layer with a hole of `size` centred on `centre` (controller space), or
+    // a plain dark layer when `maskImage` is empty.
+    eng::Node* createTipMask(eng::Node* parent, const std::string& maskImage, eng::Vec2 centre,
+                             eng::Vec2 size);
+    eng::Node* createTipArrow(eng::Node* parent, const std::string& arrowImage, eng::Vec2 position,
+                              eng::Vec2 size);
+    eng::Node* tipMask = nullptr;
+    eng::MenuItem* tipOkButton = nullptr;
+    eng::Node* tipArrow = nullptr;
+
     // ---- the board (Parts of the game read and write these directly) ----
     std::vector<ZuJellyCell> cells;
     int32_t columns = 0;

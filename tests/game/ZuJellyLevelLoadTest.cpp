@@ -181,16 +181,17 @@ TEST_F(LevelLoad, TopRowIsTheFirstRowWithAnActiveCellAndTheBoardCentresOnIt) {
 
 TEST_F(LevelLoad, CellSizeAndSpacingFollowTheBoardAreaAndTheRowCount) {
     ASSERT_TRUE(load(levelXml({"1 2 3", "4 5 6", "1 2 3"})));
-    // A 960-point screen gives a 768-point area: margin 25, cells of 239 with a spacing
-    // of 16 (the power of two not below 239 * 4 / 70 = 13).
+    // A 960-point screen gives a 768-point area, 239 points a row (margin 25), but three
+    // columns must also fit the 640 points across: margin 21, 199 points a column, so
+    // cells of 183 with a spacing of 16 (the power of two not below 199 * 4 / 70 = 11).
     EXPECT_EQ(level().cellSpacing, 16);
-    EXPECT_EQ(level().cellSize, 223);
+    EXPECT_EQ(level().cellSize, 183);
     const float pitch =
         level().getCell(1, 0)->getPosition().x - level().getCell(0, 0)->getPosition().x;
-    EXPECT_FLOAT_EQ(pitch, 239.0f);
+    EXPECT_FLOAT_EQ(pitch, 199.0f);
     const float down =
         level().getCell(0, 0)->getPosition().y - level().getCell(0, 1)->getPosition().y;
-    EXPECT_FLOAT_EQ(down, 239.0f);
+    EXPECT_FLOAT_EQ(down, 199.0f);
 }
 
 TEST_F(LevelLoad, RandomCellsAvoidReadyMadeLinesAndExplicitCellsKeepTheirIds) {

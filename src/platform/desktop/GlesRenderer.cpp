@@ -391,6 +391,9 @@ void GlesRenderer::State::applyBlend(Blend blend) {
         case Blend::Additive:
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
+        case Blend::Erase:
+            glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+            break;
         case Blend::Opaque:
             break;
     }

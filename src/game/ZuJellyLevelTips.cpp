@@ -1,0 +1,374 @@
+// Tutorial tips: a popup with a title and a description over a darkened screen, with a
+// hole around what the tip talks about and a bouncing arrow pointing at it. Tips become due
+// when their trigger fires and show one at a time from the frame clock. Most wait for OK
+// and hold the service lock meanwhile (the board's steps wait, touches are ignored); the
+// swap tutorials instead leave only their two pieces touchable and end with the swap.
+#include <algorithm>
+
+#include "engine/Actions.h"
+#include "engine/Canvas.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Shapes.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrames.h"
+#include "game/ZuJellyLevelVC.h"
+#include "ui/ZuApp.h"
+#include "ui/ZuNode.h"
+
+namespace {
+
+constexpr float kShowSeconds = 0.3f;
+constexpr float kHideSeconds = 0.35f;
+constexpr float kMaskOpacity = 0.7f;
+constexpr float kArrowSwingSeconds = 0.5f;
+const eng::Color3 kTitleColour{58, 188, 211};
+
+enum class Hole { None, Disk, Tall, Wide };
+
+// Where a tip points: a node of the heads-up display or a pair of cells.
+struct Pointing {
+    Hole hole = Hole::None;
+    double scale = 1;       // the disk's size over the node's
+    int cellA[2] = {0, 0};  // column, row of the swap tutorials' cells
+    int cellB[2] = {0, 0};
+    int moves = -1;  // moves left the swap tutorial needs; -1: any
+    bool swap = false;
+};
+
+Pointing pointingOf(int32_t tipId) {
+    Pointing p;
+    auto swap = [&p](int ca, int ra, int cb, int rb, int moves) {
+        p.swap = true;
+        p.cellA[0] = ca;
+        p.cellA[1] = ra;
+        p.cellB[0] = cb;
+        p.cellB[1] = rb;
+        p.moves = moves;
+        p.hole = ca == cb ? Hole::Tall : Hole::Wide;
+    };
+    switch (tipId) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            p.hole = Hole::Disk;
+            p.scale = 1.5;
+            break;
+        case 8:
+        case 15:
+            p.hole = Hole::Disk;
+            p.scale = 2;
+            break;
+        case 101:
+            p.hole = Hole::Disk;
+            p.scale = 1.2;
+            break;
+        case 100:
+            swap(5, 5, 5, 6, 5);
+            break;
+        case 102:
+            swap(4, 5, 4, 6, 5);
+            break;
+        case 103:
+            swap(4, 5, 3, 5, -1);
+            break;
+        case 104:
+            swap(5, 4, 5, 5, 5);
+            break;
+        case 105:
+            swap(5, 5, 4, 5, 4);
+            break;
+        case 106:
+            swap(4, 4, 4, 5, 5);
+            break;
+        case 107:
+            swap(4, 5, 5, 5, 4);
+            break;
+        default:
+            break;
+    }
+    return p;
+}
+
+// A node's centre and size in the space of `space`.
+void boxIn(eng::Node* space, eng::Node* node, eng::Vec2& centre, eng::Vec2& size) {
+    const eng::Size s = node->contentSize();
+    const eng::Vec2 a = space->convertToNodeSpace(node->convertToWorldSpace({0, 0}));
+    const eng::Vec2 b = space->convertToNodeSpace(node->convertToWorldSpace({s.width, s.height}));
+    centre = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    size = {std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+eng::Ref<eng::Sprite> pictureOf(const std::string& name) {
+    if (eng::SpriteFrames::get().contains(name)) return eng::Sprite::createWithFrameName(name);
+    const std::string file = ZuFileFindAsset(name);
+    eng::Ref<eng::Sprite> sprite = eng::Sprite::create(file);
+    if (!sprite) eng::log("Missing image asset \"%s\"", name.c_str());
+    return sprite;
+}
+
+void destroyNode(eng::Node* node) {
+    ZuNodeDestroy(node);
+}
+
+}  // namespace
+
+// ---- triggers and the tip step ----
+
+bool ZuJellyLevelVC::tipTriggerHolds(const ZuJellyLevelTip& tip) {
+    const std::string& type = tip.triggerType;
+    const long data = tip.triggerData;
+    if (type == "remainingStrokes") return movesLeft <= data;
+    if (type == "tile") return hintCellA && hintCellA->id == data;
+    if (type == "receipe") {
+        return data >= 0 && static_cast<size_t>(data) < receipes.size() &&
+               receipes[static_cast<size_t>(data)].value == 0;
+    }
+    if (type == "star") {
+        return data >= 1 && static_cast<size_t>(data) <= levelInfo.paliers.size() &&
+               score >= levelInfo.paliers[static_cast<size_t>(data - 1)];
+    }
+    if (type == "jelly") return jellyTotal - jellyCount > 0;
+    return false;
+}
+
+void ZuJellyLevelVC::tipsUpdate() {
+    for (size_t i = 0; i < tips.size(); ++i) {
+        ZuJellyLevelTip& tip = tips[i];
+        if (!tip.triggerType.empty()) {
+            if (!tipTriggerHolds(tip)) continue;
+            tip.triggerType.clear();
+            tipTimer = 0;
+        }
+        const double wait = static_cast<double>(tip.delay / 1000);
+        if (!tipsEnabled || currentTip >= 0 || tipTimer <= wait || tip.shown) continue;
+        // One tip at a time; the later ones wait for the next frame.
+        tipShow(static_cast<int32_t>(i));
+        return;
+    }
+}
+
+// ---- showing ----
+
+bool ZuJellyLevelVC::tipShow(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= tips.size()) return false;
+    ZuJellyLevelTip& tip = tips[static_cast<size_t>(index)];
+    const Pointing pointing = pointingOf(tip.tipId);
+    ZuJellyCell* a = nullptr;
+    ZuJellyCell* b = nullptr;
+    if (pointing.swap) {
+        a = getCell(pointing.cellA[0], pointing.cellA[1]);
+        b = getCell(pointing.cellB[0], pointing.cellB[1]);
+        // Only over the move the hint shows, at the right moment; tried again next frame.
+        const bool hinted = a && b && a->tile && b->tile && hintCellA == a && hintCellB == b;
+        if (!hinted || (pointing.moves >= 0 && movesLeft != pointing.moves)) return false;
+    }
+
+    // What the hole goes round, in the controller's space.
+    eng::Vec2 centre, size;
+    eng::Node* target = nullptr;
+    Hole hole = pointing.hole;
+    switch (tip.tipId) {
+        case 1:
+            target = receipes.empty() ? nullptr : receipes[0].viewCheck;
+            break;
+        case 2:
+        case 3:
+        case 4:
+            target = receipes.empty() ? nullptr : receipes[0].viewCount;
+            break;
+        case 5:
+            target = receipes.size() < 2 ? nullptr : receipes[1].viewCount;
+            break;
+        case 8:
+        case 15:
+            target = mJellyLabel;
+            break;
+        case 101:
+            target = mMovesCentre;
+            break;
+        default:
+            break;
+    }
+    const float cell = static_cast<float>(std::max(cellSize, 1));
+    if (pointing.swap) {
+        const eng::Vec2 pa = a->getPosition(), pb = b->getPosition();
+        centre = {(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f};
+        const auto p = static_cast<float>(cellSize + cellSpacing);
+        size = hole == Hole::Tall ? eng::Vec2{p, 2 * p} : eng::Vec2{2 * p, p};
+    } else if (target) {
+        eng::Vec2 nodeSize;
+        boxIn(this, target, centre, nodeSize);
+        const auto k = static_cast<float>(pointing.scale);
+        size = {nodeSize.x * k, nodeSize.y * k};
+    } else {
+        hole = Hole::None;
+    }
+
+    currentTip = index;
+    tipMask = createSubview(this, "");
+    tipPopup = createSubview(this, "");
+    tipHoldsLock = false;
+    tipOkButton = nullptr;
+    tipArrow = nullptr;
+    const bool portrait = ZuUtilsDeviceOrientationIsPortrait();
+    eng::Vec2 boxPosition{0.1f, 0.25f}, boxSize{0.8f, 0.5f};
+
+    const char* maskImage = hole == Hole::Disk   ? "popup_mask_disk.png"
+                            : hole == Hole::Tall ? "popup_mask_tall_rectangle.png"
+                            : hole == Hole::Wide ? "popup_mask_wide_rectangle.png"
+                                                 : "";
+    createTipMask(tipMask, maskImage, centre, size);
+
+    if (pointing.swap) {
+        const eng::Vec2 at = a->getPosition() + eng::Vec2{0, cell * 0.5f + cell};
+        tipArrow = createTipArrow(tipPopup, "arrow_down.png", at, {cell, 2 * cell});
+        for (auto& c : cells) c.touchEnabled = false;
+        a->touchEnabled = b->touchEnabled = true;
+        if (portrait) {
+            boxPosition = tip.tipId == 100 ? eng::Vec2{0.1f, 0.05f} : eng::Vec2{0.1f, 0.01f};
+            boxSize = tip.tipId == 100 ? eng::Vec2{0.8f, 0.25f} : eng::Vec2{0.8f, 0.3f};
+        } else {
+            // Beside the arrow, on the side with more room.
+            const eng::Size own = contentSize();
+            const float x = at.x / std::max(own.width, 1.0f);
+            const float half = cell * 0.5f / std::max(own.width, 1.0f);
+            const float width = 0.36f;
+            const float left = x > 0.5f ? std::max(0.02f, x - half - 0.02f - width)
+                                        : std::min(0.98f - width, x + half + 0.02f);
+            boxPosition = {left, 0.25f};
+            boxSize = {width, 0.5f};
+        }
+    } else if (hole != Hole::None) {
+        tipArrow = createTipArrow(tipPopup, "arrow_left.png",
+                                  centre + eng::Vec2{cell * 0.5f + cell, 0}, {2 * cell, cell});
+        if (tip.tipId != 101) {
+            boxPosition = portrait ? eng::Vec2{0.35f, 0.15f} : eng::Vec2{0.15f, 0.35f};
+            boxSize = portrait ? eng::Vec2{0.6f, 0.7f} : eng::Vec2{0.7f, 0.6f};
+        }
+    }
+    ZuNodeSetMetrixAndLayout(tipPopup, boxPosition, boxSize, {1, 1});
+    // The arrow is placed in the controller's space; the popup box moved, so it follows
+    // in a holder of its own that stays at the controller's origin.
+    if (tipArrow) {
+        const eng::Vec2 offset = tipPopup->position();
+        tipArrow->setPosition(tipArrow->position() - offset);
+    }
+
+    const eng::Vec2 grid{10, 10};
+    if (eng::MenuItem* bg =
+            createImageStretched(tipPopup, {0, 0}, {1, 1}, {1, 1}, "popup_bg.png")) {
+        nodeSetZOrder(bg, -1);
+    }
+    if (eng::MenuItem* title = createLabel(tipPopup, {1, 0.5f}, {8, 1.5f}, grid, tip.titleTid,
+                                           ZuLabelCenter, true, false, 1)) {
+        setLabelColor(title, kTitleColour);
+    }
+    if (pointing.swap) {
+        if (eng::MenuItem* text = createLabel(tipPopup, {1, 2.5f}, {8, 7}, grid, tip.descriptionTid,
+                                              ZuLabelCenter, false, false, 3)) {
+            setLabelColor(text, mColorDarkTeal);
+        }
+    } else {
+        tipHoldsLock = true;
+        if (app) app->incServiceLock();
+        if (eng::MenuItem* text = createLabel(tipPopup, {1, 2.5f}, {8, 4.75f}, grid,
+                                              tip.descriptionTid, ZuLabelCenter, false, false, 3)) {
+            setLabelColor(text, mColorDarkTeal);
+        }
+        tipOkButton = createButton(tipPopup, {0.15f, 7.5f}, {0.7f, 2}, {1, 10}, "fb_bouton ok.png");
+        if (tipOkButton) {
+            createLabel(tipOkButton, {0, 0.15f}, {1, 0.7f}, {1, 1}, "ok", ZuLabelCenter, false,
+                        true, 1);
+            eng::Ref<ZuJellyLevelVC> self(this);
+            tipOkButton->setCallback([self](eng::MenuItem* sender) { self->tipEndAction(sender); });
+        }
+    }
+
+    tip.shown = true;
+    animateAlpha(tipPopup, 0, 1, kShowSeconds);
+    animateAlpha(tipMask, 0, kMaskOpacity, kShowSeconds);
+    return true;
+}
+
+eng::Node* ZuJellyLevelVC::createTipMask(eng::Node* parent, const std::string& maskImage,
+                                         eng::Vec2 centre, eng::Vec2 size) {
+    if (!parent) return nullptr;
+    const eng::Size own = contentSize();
+    eng::Ref<eng::Sprite> hole = maskImage.empty() ? nullptr : pictureOf(maskImage);
+    eng::Ref<eng::Canvas> canvas = hole ? eng::Canvas::create(own) : nullptr;
+    if (!canvas) {
+        eng::Ref<eng::ColorRect> dark = eng::ColorRect::create({0, 0, 0, 255}, own);
+        parent->addChild(dark);
+        return dark.get();
+    }
+    // Opaque black with the picture's shape cut out of it: the hole takes the picture's
+    // alpha away from the mask.
+    const eng::Size picture = hole->contentSize();
+    if (picture.width > 0 && picture.height > 0) {
+        hole->setScaleX(size.x / picture.width);
+        hole->setScaleY(size.y / picture.height);
+    }
+    hole->setPosition(centre);
+    hole->setBlend(eng::Blend::Erase);
+    canvas->begin({0, 0, 0, 255});
+    canvas->visit(*hole);
+    canvas->end();
+    eng::Ref<eng::Sprite> mask = eng::Sprite::create(canvas->texture());
+    mask->setPosition(own.width * 0.5f, own.height * 0.5f);
+    parent->addChild(mask);
+    return mask.get();
+}
+
+eng::Node* ZuJellyLevelVC::createTipArrow(eng::Node* parent, const std::string& arrowImage,
+                                          eng::Vec2 position, eng::Vec2 size) {
+    if (!parent) return nullptr;
+    eng::Ref<eng::Sprite> arrow = pictureOf(arrowImage);
+    if (!arrow) arrow = eng::Sprite::create();
+    const eng::Size picture = arrow->contentSize();
+    if (picture.width > 0 && picture.height > 0) {
+        arrow->setScaleX(size.x / picture.width);
+        arrow->setScaleY(size.y / picture.height);
+    }
+    arrow->setPosition(position);
+    // Towards what it points at and back, a tenth of its length each way.
+    const bool across = size.x >= size.y;
+    const eng::Vec2 swing = across ? eng::Vec2{-size.x * 0.1f, 0} : eng::Vec2{0, -size.y * 0.1f};
+    arrow->runAction(eng::act::loopForever(
+        eng::act::chain({eng::act::moveBy(kArrowSwingSeconds, swing),
+                         eng::act::moveBy(kArrowSwingSeconds, eng::Vec2{} - swing)})));
+    parent->addChild(arrow, 1);
+    return arrow.get();
+}
+
+// ---- ending ----
+
+void ZuJellyLevelVC::tipEndAction(eng::Node* sender) {
+    (void)sender;
+    if (!tipPopup) return;
+    if (paused) resume();
+    if (tipHoldsLock && app) app->decServiceLock();
+    nodeClearAllButtonCallbacks(tipPopup);
+    nodeFadeOutAndDestroy(tipPopup);
+    animateAlpha(tipMask, kMaskOpacity, 0, kHideSeconds, eng::act::callWithNode(&destroyNode));
+    currentTip = -1;
+    tipPopup = tipMask = tipArrow = nullptr;
+    tipOkButton = nullptr;
+    tipHoldsLock = false;
+    for (auto& cell : cells) cell.touchEnabled = true;
+}
+
+void ZuJellyLevelVC::tipUnlockAction(eng::Node* node) {
+    (void)node;
+    tipsEnabled = true;
+}
+
+void ZuJellyLevelVC::tipsDrop() {
+    if (tipHoldsLock && app) app->decServiceLock();
+    currentTip = -1;
+    tipPopup = tipMask = tipArrow = nullptr;
+    tipOkButton = nullptr;
+    tipHoldsLock = false;
+}
