@@ -53,8 +53,13 @@ protected:
     void invokeCustomService(const ZuService& service) override;
     // Runs one turn step on the level; false when no level is there to run it.
     virtual bool levelRunStep(ZuServiceIdJelly step);
-    // The level sprite sheets loaded after the application's own start.
-    virtual bool loadLevelSpriteSheets() { return true; }
+    // The level sprite sheets loaded after the application's own start: the board's common
+    // sheets (tiles, jelly, links, bonuses, obstacles), when they are packaged.
+    virtual bool loadLevelSpriteSheets() {
+        loadSpriteSheet("level_");
+        loadSpriteSheet("level_ext_");
+        return true;
+    }
 
     // ---- the level as the progression opens, loads, settles and closes it
     // (ZuJellyAppLevel.cpp) ----

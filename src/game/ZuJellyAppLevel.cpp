@@ -107,7 +107,8 @@ void ZuJellyApp::levelResume() {
 }
 
 long ZuJellyApp::levelViewLoad(long step) {
-    if (!levelVC || step >= kLevelLoadStages) return ZuApp::levelViewLoad(step);
+    // The level screen's last stage shows it and has the goal dialog follow.
+    if (!levelVC) return ZuApp::levelViewLoad(step);
     if (step == 0) {
         // Ownership may have changed since the start dialog (a level reward).
         levelVC->ownedProducts.clear();
