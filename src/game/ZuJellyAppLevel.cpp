@@ -130,7 +130,8 @@ long ZuJellyApp::levelViewLoad(long step) {
 }
 
 void ZuJellyApp::levelAddBoosterSlots() {
-    if (!levelVC || !currentLevelInfo) return;
+    // A level screen that built its own slots keeps them.
+    if (!levelVC || !currentLevelInfo || !levelVC->boosterWidgets.empty()) return;
     const std::vector<int32_t>& kinds = currentLevelInfo->itemsAllowed;
     const eng::Size area = levelVC->contentSize();
     const auto side = static_cast<float>(std::max(levelVC->cellSize, 1));

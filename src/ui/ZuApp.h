@@ -418,6 +418,8 @@ public:
 
     // ---- level start and end (ZuAppLevel.cpp, ZuAppLevelEnd.cpp) ----
     static constexpr long kLevelLoadStages = 5;
+    // The configuration parameter keeping a won reward until the next level start.
+    static constexpr const char* kPendingRewardParam = "pending_reward_product";
     static constexpr double kLevelStageSeconds = 0.5;
     void levelAction(eng::Node* sender);
     void levelStart(long n);

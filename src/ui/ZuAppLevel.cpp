@@ -61,6 +61,8 @@ void ZuApp::levelStart(long n) {
     levelVcInit();
     if (!levelVcNode()) return;
     levelDialogPopup(true);
+    const std::string kept = getConfigParamAsString(std::string(kPendingRewardParam));
+    if (pendingRewardProduct == -1 && !kept.empty()) pendingRewardProduct = ZuStringToLong(kept);
     if (pendingRewardProduct != -1) {
         if (ZuProduct* product = getProduct(pendingRewardProduct)) {
             // Owned, not yet announced: its detail dialog announces it.
@@ -70,6 +72,7 @@ void ZuApp::levelStart(long n) {
         }
     }
     pendingRewardProduct = -1;
+    if (!kept.empty()) setConfigParam(kPendingRewardParam, "");
 }
 
 void ZuApp::levelVcInit() {

@@ -131,5 +131,8 @@ void ZuApp::levelEnd() {
     if (currentLevelId < getLevelCount() && unlockLevel(currentLevelId + 1) && info &&
         info->shopElementId != -1 && getProduct(info->shopElementId)) {
         pendingRewardProduct = info->shopElementId;
+        // Kept in the file too: the unlock that earned it happens only once, so a reward
+        // held in memory alone would be lost with the application.
+        setConfigParam(kPendingRewardParam, pendingRewardProduct);
     }
 }

@@ -133,6 +133,26 @@ TEST_F(ZuAppLevelPlay, WinningTheFirstLevel) {
     EXPECT_EQ(game->music, (std::vector<long>{2, 1}));
 }
 
+TEST_F(ZuAppLevelPlay, ARewardOutlivesTheApplication) {
+    openAndPlay(1);
+    swapTopRight();
+    ASSERT_EQ(game->pendingRewardProduct, 13);
+    // What a restart would leave: nothing in memory, the file as written.
+    game->pendingRewardProduct = -1;
+    pressMain();
+    headless.advance(2);
+    EXPECT_EQ(top()->title, "bonus_unlock_title");
+    EXPECT_TRUE(game->isProductPurchased(13));
+    EXPECT_EQ(game->getConfigParamAsString(std::string(ZuApp::kPendingRewardParam)), "");
+    // Granted once: the next start announces nothing.
+    game->closeDialogView();
+    top()->closeButton->activate();
+    headless.advance(2);
+    game->levelStart(2);
+    headless.advance(1);
+    EXPECT_EQ(game->dialogs.size(), 1u);
+}
+
 TEST_F(ZuAppLevelPlay, LosingLeavesThroughTheLoseDialog) {
     game->setMaxLevel(2);
     openAndPlay(2);

@@ -143,6 +143,8 @@ TEST_F(ZuAppLevelSettle, TheRewardComesWithTheFirstUnlockOnly) {
     EXPECT_EQ(app->getMaxLevel(), 2);
     EXPECT_TRUE(app->getLevelInfo(2)->unlocked);
     EXPECT_EQ(app->pendingRewardProduct, 13);
+    // Kept in the file as well: the unlock that earned it will not happen again.
+    EXPECT_EQ(config(ZuApp::kPendingRewardParam), 13);
     app->pendingRewardProduct = -1;
     stop(1, true, 500);
     app->levelEnd();

@@ -311,6 +311,22 @@ bool Session::loadText(const std::string& xml, const LevelConfig& config, std::s
     return settle(&error);
 }
 
+void Session::attach(const eng::Ref<ZuJellyApp>& app, ZuJellyLevelVC* level) {
+    mApp = app;
+    mImpl->app = dynamic_cast<SimApp*>(app.get());
+    mLevel = level;
+    mImpl->haveReference = false;
+    if (!mLevel) return;
+    for (const auto& cell : mLevel->cells) {
+        if (!cell.tile) continue;
+        mImpl->reference = mLevel->convertToWorldSpace(cell.getPosition());
+        mImpl->referenceColumn = cell.column();
+        mImpl->referenceRow = cell.row();
+        mImpl->haveReference = true;
+        break;
+    }
+}
+
 void Session::step(double seconds) {
     mHeadless->clock().advance(seconds);
     eng::Stage::get().frame(seconds);

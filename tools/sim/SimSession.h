@@ -62,6 +62,9 @@ public:
     // False with the reason (unreadable file, no level element, refused level, stuck).
     bool loadFile(const std::string& path, const LevelConfig& config, std::string& error);
     bool loadText(const std::string& xml, const LevelConfig& config, std::string& error);
+    // Drives a level that `app` opened itself (through its catalogue, its start and goal
+    // dialogs) instead of one loaded here; play may begin once it has settled.
+    void attach(const eng::Ref<ZuJellyApp>& app, ZuJellyLevelVC* level);
 
     // Whether a move's cells lie on the board.
     bool onBoard(const Move& move) const;

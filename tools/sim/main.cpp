@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimBot.h"
+#include "SimCatalogue.h"
 #include "SimOptions.h"
 #include "SimSession.h"
 #include "SimShot.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "bot") return sim::runBotCommand(args);
     if (!args.empty() && args[0] == "sweep") return sim::runSweepCommand(args);
+    if (sim::isCatalogueRun(args)) return sim::runCatalogueCommand(args);
     sim::Options options;
     std::string error;
     if (!sim::parseOptions(args, options, error)) {
