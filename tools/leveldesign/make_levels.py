@@ -413,21 +413,25 @@ def build_level(n, d, cal):
     else:
         mask = shape_mask(d["shape"], cols, rows)
         cells = [[new_cell(mask[r][c]) for c in range(cols)] for r in range(rows)]
-        place_jelly(cells, d["jelly"], rng)
+        place_jelly(cells, cal.get("jelly") or d["jelly"], rng)
         place_obstacles(cells, d["obstacles"], rng)
+        # Vortices and spiders are never destroyed: jelly under them could never be cleared.
+        for row in cells:
+            for cell in row:
+                if cell["id"] in (VORTEX, SPIDER):
+                    cell["jelly"] = 0
     colours = int(d["colours"])
     patterns = ",".join(str(i) for i in range(1, colours + 1))
     carton = d.get("carton") or "1,1,1"
     out = ('  <level id="%d" last_update_config="1" version="1" nbStrokes="%d" bonus="1" '
            'populateFree="1"%s>\n' % (n, moves, ' time="%d"' % time_limit if mode == 3 else ""))
-    recipes = parse_pairs(d["recipes"])
+    recipes = parse_pairs(cal.get("recipes") or d["recipes"])
     if mode == 2:
         out += '    <missions>\n      <mission type="jelly"/>\n    </missions>\n'
     if mode == 4:
         out += '    <missions>\n      <mission type="receipe">\n'
         for param, value in recipes:
-            scaled = cal.get("r_" + param)
-            out += '        <item param="%s" value="%s"/>\n' % (param, scaled or value)
+            out += '        <item param="%s" value="%s"/>\n' % (param, value)
         out += "      </mission>\n    </missions>\n"
     out += '    <symbols patterns="%s" cartonRange="%s"/>\n' % (patterns, carton)
     out += "    <map data=%s/>\n" % quoteattr(map_text(cells))
@@ -521,7 +525,7 @@ def check_level(n, d, cells, tips):
     if mode == 2:
         assert any(c["jelly"] for row in cells for c in row), "jelly level %d has no jelly" % n
     if mode == 4:
-        assert parse_pairs(d["recipes"]), "recipe level %d has no recipe" % n
+        assert d["recipes"], "recipe level %d has no recipe" % n
     assert 5 <= int(d["colours"]) <= 6
     actives = active_cells(cells)
     assert len(actives) >= 30, "level %d is too small" % n

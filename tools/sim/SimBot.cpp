@@ -28,6 +28,8 @@ constexpr double kTimedThinkSeconds = 1.0;
 constexpr double kThinkFrame = 0.25;
 // Refused moves in a row before the bot gives up on a board.
 constexpr int kMaxRefusals = 8;
+// Refills a move that ends the level is played with before the bot trusts its result.
+constexpr long kEndSamples = 3;
 // Moves one game may take at most (a timed level counts its moves too).
 constexpr int kMaxTurns = 2000;
 
@@ -68,28 +70,16 @@ bool readXmlFile(const std::string& path, ZuXml& xml) {
 
 // ---- what a settled board says about the goal ----
 
-struct Outcome {
-    bool ok = false;
-    bool accepted = false;
-    bool running = false;
-    bool won = false;
-    long score = 0;
-    long movesLeft = 0;
-    long jellyCount = 0;
-    long jellyLayers = 0;
-    long receipesLeft = 0;
-    long bonuses = 0;
-    long blobs = 0;
-    long obstacles = 0;
-    long settledMoves = 0;
-};
+using Outcome = BotOutcome;
 
 bool isObstacle(int32_t id) {
     return id == kZuCellCrate || id == kZuCellBlob || id == kZuCellRock || id == kZuCellVortex ||
            id == kZuCellSpider || id == kZuCellCarton;
 }
 
-Outcome measure(const ZuJellyLevelVC& level) {
+}  // namespace
+
+BotOutcome measureOutcome(const ZuJellyLevelVC& level) {
     Outcome o;
     o.ok = true;
     o.running = level.running;
@@ -107,6 +97,8 @@ Outcome measure(const ZuJellyLevelVC& level) {
     for (const auto& r : level.receipes) o.receipesLeft += std::max<long>(0, r.value);
     return o;
 }
+
+namespace {
 
 // How much a settled result after a move serves the level's goal, compared with before.
 double outcomeValue(const Outcome& before, const Outcome& after, long gameMode) {
@@ -253,9 +245,9 @@ Move toMove(const Candidate& c) {
     return m;
 }
 
-// Plays `move` in a copy of this process and reports the settled result. The copy draws
-// its refill from `childSeed`, not from the game's own sequence.
-Outcome forecast(Session& session, const Move& move, long childSeed) {
+}  // namespace
+
+BotOutcome forecastMove(Session& session, const Move& move, long childSeed) {
     Outcome out;
     int fds[2];
     if (pipe(fds) != 0) return out;
@@ -274,7 +266,7 @@ Outcome forecast(Session& session, const Move& move, long childSeed) {
         std::string error;
         Outcome o;
         if (session.play(move, accepted, error)) {
-            o = measure(session.level());
+            o = measureOutcome(session.level());
             o.accepted = accepted;
         }
         const char* bytes = reinterpret_cast<const char*>(&o);
@@ -302,6 +294,8 @@ Outcome forecast(Session& session, const Move& move, long childSeed) {
     if (got == sizeof received && WIFEXITED(status) && WEXITSTATUS(status) == 0) out = received;
     return out;
 }
+
+namespace {
 
 long mixSeed(long a, long b, long c) {
     uint64_t x = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull;
@@ -435,16 +429,32 @@ bool playBotGame(const CatalogueLevel& catalogueLevel, const BotOptions& options
                   [](const Candidate& x, const Candidate& y) { return x.estimate > y.estimate; });
         Candidate chosen = moves.front();
         if (options.policy == BotPolicy::Lookahead && moves.size() > 1) {
-            const Outcome before = measure(level);
+            const Outcome before = measureOutcome(level);
             const size_t width =
                 std::min(moves.size(), static_cast<size_t>(std::max(1, options.width)));
             double best = -1e300;
             for (size_t i = 0; i < width; ++i) {
-                const Outcome after = forecast(session, toMove(moves[i]),
-                                               mixSeed(seed, turn + 1, static_cast<long>(i)));
+                const Outcome after = forecastMove(session, toMove(moves[i]),
+                                                   mixSeed(seed, turn + 1, static_cast<long>(i)));
                 out.forecastMoves += after.ok ? 1 : 0;
-                const double v =
-                    outcomeValue(before, after, level.levelInfo.gameMode) + jitter(choices) * 1e-3;
+                double v = outcomeValue(before, after, level.levelInfo.gameMode);
+                if (after.ok && after.accepted && !after.running) {
+                    // A move that ends the level may owe its result to the refill's luck
+                    // (a celebration's cascade): it is tried with other refills too, and
+                    // judged by how often it wins.
+                    int wins = after.won ? 1 : 0;
+                    double scores = static_cast<double>(after.score);
+                    for (long extra = 1; extra <= kEndSamples - 1; ++extra) {
+                        const Outcome again = forecastMove(
+                            session, toMove(moves[i]),
+                            mixSeed(seed, turn + 1, static_cast<long>(i) + 1000 * extra));
+                        out.forecastMoves += again.ok ? 1 : 0;
+                        wins += again.ok && !again.running && again.won ? 1 : 0;
+                        scores += static_cast<double>(again.score);
+                    }
+                    v = 2e9 * wins / kEndSamples - 1e9 + 1e-3 * scores / kEndSamples;
+                }
+                v += jitter(choices) * 1e-3;
                 if (v > best) {
                     best = v;
                     chosen = moves[i];

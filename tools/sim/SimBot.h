@@ -18,6 +18,8 @@
 
 #include "SimOptions.h"
 
+class ZuJellyLevelVC;
+
 namespace sim {
 
 class Session;
@@ -89,6 +91,26 @@ struct LevelReport {
     // Moves used to win each game, a lost game counting as more than any (LONG_MAX).
     std::vector<long> movesUsed;
 };
+
+// What a settled board says about the level's goal.
+struct BotOutcome {
+    bool ok = false;        // the move was played and settled
+    bool accepted = false;  // the level kept the swap
+    bool running = false;
+    bool won = false;
+    long score = 0;
+    long movesLeft = 0;
+    long jellyCount = 0;
+    long jellyLayers = 0;
+    long receipesLeft = 0;
+    long bonuses = 0;
+    long blobs = 0;
+    long obstacles = 0;
+};
+BotOutcome measureOutcome(const ZuJellyLevelVC& level);
+// Plays `move` in a forked copy of this process, whose refill draws from `childSeed`, and
+// returns the settled result; this process's game is left exactly as it was.
+BotOutcome forecastMove(Session& session, const Move& move, long childSeed);
 
 bool parseBotOptions(const std::vector<std::string>& args, BotOptions& out, std::string& error);
 // Plays one game of `level` with `seed`.
