@@ -153,7 +153,9 @@ TEST_F(SimCatalogue, WinOneLoseTwoTwiceWithABoughtBooster) {
         const ZuXmlNode* used = data->getChildByType("item_used");
         ASSERT_NE(used, nullptr) << i;
         ASSERT_EQ(used->getChildCount(), e.boosterUses) << i;
-        if (e.boosterUses) EXPECT_EQ(used->getChildByIndex(0)->getChildValueByType("id"), "1");
+        if (e.boosterUses) {
+            EXPECT_EQ(used->getChildByIndex(0)->getChildValueByType("id"), "1");
+        }
     }
     EXPECT_EQ(root->getChildValueByType("flush_id"), "4");
     EXPECT_EQ(root->getChildValueByType("level_info_1_nbWinLose"), "1");
@@ -208,6 +210,7 @@ TEST_F(SimCatalogue, MovesUsedUpLeaveWithTheBackKey) {
     const SimRun left = play(4, {"--moves", "2,0>3,0"});
     ASSERT_EQ(left.exitCode, 0) << left.err;
     EXPECT_EQ(field(lastLine(left.out), "won"), "false");
+    EXPECT_EQ(field(lastLine(left.out), "left"), "true");
     EXPECT_EQ(value("level_info_4_nbWinLose"), "-1");
     EXPECT_EQ(value("flush_id"), "1");
 }

@@ -120,6 +120,7 @@ private:
     eng::Ref<CatalogueApp> mApp;
     ZuJellyLevelVC* mLevel = nullptr;
     bool mBought = false;
+    bool mLeft = false;  // left with the back key while the level ran
 };
 
 bool Run::waitFor(const std::function<bool()>& done, double limit) {
@@ -338,6 +339,7 @@ bool Run::finish(std::string& error) {
         // Moves used up with the level still on: the player leaves with the back key.
         eng::headless::HeadlessInput hands(mSession.headless());
         hands.pressBack();
+        mLeft = true;
         if (!waitFor([this] { return mApp->levelVC == nullptr; }, kEndLimit)) {
             error = "the level did not close";
             return false;
@@ -378,15 +380,19 @@ void Run::printSummary() {
     if (mOptions.json) {
         std::printf(
             "{\"level\":%ld,\"won\":%s,\"score\":%ld,\"stars\":%ld,\"lives\":%ld,\"coins\":%ld,"
-            "\"maxLevel\":%ld,\"bought\":%s,\"pendingResults\":%d}\n",
+            "\"maxLevel\":%ld,\"bought\":%s,\"left\":%s,\"pendingResults\":%d}\n",
             n, won ? "true" : "false", score, stars, lives, coins, maxLevel,
-            mBought ? "true" : "false", pending);
+            mBought ? "true" : "false", mLeft ? "true" : "false", pending);
         return;
     }
     std::printf(
         "level %ld %s with %ld points; best stars %ld; lives %ld; coins %ld; highest level %ld; "
         "%d result(s) waiting for the server\n",
-        n, won ? "won" : "lost", score, stars, lives, coins, maxLevel, pending);
+        n,
+        won     ? "won"
+        : mLeft ? "left"
+                : "lost",
+        score, stars, lives, coins, maxLevel, pending);
 }
 
 int Run::execute() {
