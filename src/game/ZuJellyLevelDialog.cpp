@@ -119,6 +119,9 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     app->createImage(content, {0.5f, 9}, {9, 2.6f}, kGrid, "gamestart_cadre_classement.png");
     app->createLabel(content, {1, 9}, {8, 0.6f}, kGrid, "ranking", ZuLabelCenter, true, false, 1);
     if (eng::Node* strip = app->createSubview(content, "mRankingStrip")) {
+        // The strip is only the ranking frame's inside: a list covering the whole dialog
+        // would take the taps meant for Play and the close button.
+        ZuNodeSetMetrixAndLayout(strip, {0.5f, 9.6f}, {9, 2}, kGrid);
         app->createScrollView(strip, "mRankingScrollView");
     }
     if (!socialLinked()) {

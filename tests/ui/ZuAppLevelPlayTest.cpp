@@ -293,4 +293,30 @@ TEST_F(ZuAppLevelPlay, ClosingTheStartDialogDropsTheLevel) {
     }
 }
 
+// The dialog's buttons answer real taps: nothing laid over them (the ranking list) takes
+// the touch first.
+TEST_F(ZuAppLevelPlay, TheStartDialogsButtonsAnswerTaps) {
+    auto centreOf = [](eng::Node* item) {
+        const eng::Size s = item->contentSize();
+        return item->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+    };
+    game->levelStart(1);
+    headless.advance(1);
+    ASSERT_NE(top(), nullptr);
+    ASSERT_NE(top()->closeButton, nullptr);
+    hands.tap(centreOf(top()->closeButton.get()));
+    headless.advance(1);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(game->dialogs.size(), 0u);
+
+    game->levelStart(1);
+    headless.advance(1);
+    ASSERT_NE(top(), nullptr);
+    ASSERT_NE(top()->mainButton, nullptr);
+    hands.tap(centreOf(top()->mainButton.get()));
+    headless.advance(4);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, "gameMode1");  // Play was pressed: the goal dialog is up
+}
+
 }  // namespace
