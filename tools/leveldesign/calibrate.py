@@ -75,10 +75,12 @@ def interpolate(points, q):
 def moves_for(row, q):
     used = [(0.5, "used_p50"), (0.7, "used_p70"), (0.8, "used_p80"), (0.9, "used_p90"),
             (0.95, "used_p95")]
-    points = [(p, int(row[k])) for p, k in used if int(row[k]) >= 0]
-    if not points or points[-1][0] < q - 1e-9:
+    if float(row["win_rate"]) + 1e-9 < q:
         return None  # not won often enough even with the generous moves
-    v = interpolate(points, q)
+    points = [(p, int(row[k])) for p, k in used if int(row[k]) >= 0]
+    if not points:
+        return None
+    v = interpolate(points, min(q, points[-1][0]))
     if q > 0.95:
         v += 2  # beyond the measured tail
     return int(v + 0.999) + 1
@@ -143,6 +145,10 @@ def calibrate_moves(sweep):
             entry.setdefault(k, "")
         mode = int(r["mode"])
         q = target(n)
+        # A level calibrated by an earlier pass keeps its values; this pass measured it with
+        # them, not with generous ones.
+        if (mode in (2, 4) and entry["moves"]) or (mode == 1 and entry["paliers"]):
+            continue
         if mode in (2, 4):
             m = moves_for(r, q)
             if m is None:
