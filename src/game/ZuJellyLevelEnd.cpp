@@ -52,7 +52,9 @@ void ZuJellyLevelVC::showWinBanner() {
     }
     winBannerUp = true;
     ZuNodeSetName(banner, "level_banner");
-    if (eng::MenuItem* band = app->createButtonColored(banner, {0, 0.35f}, {1, 0.3f}, {1, 1},
+    // The level screen's layout row makes it a band across the board.
+    nodeApplyLayout(banner, true, false);
+    if (eng::MenuItem* band = app->createButtonColored(banner, {0, 0.1f}, {1, 0.8f}, {1, 1},
                                                        eng::Color4{255, 255, 255, 150}, false)) {
         app->createLabel(band, "bannerWin", ZuLabelCenter, true, false, 1);
     }

@@ -20,6 +20,8 @@ constexpr eng::Color3 kBoardInner{65, 65, 65};
 constexpr eng::Color3 kTimeNormal{58, 188, 211};
 constexpr eng::Color3 kTimeWarning{254, 95, 29};
 constexpr long kWarningSeconds = 10;
+// "/", then two no-break spaces.
+const std::string kTargetPrefix = "/\xC2\xA0\xC2\xA0";
 
 struct Metrics {
     eng::Vec2 position, size, grid;
@@ -130,7 +132,9 @@ bool ZuJellyLevelVC::nodeLayout(eng::Node* node) {
     }
     if (name == "level_slot_star_label") {
         const long target = levelInfo.paliers.empty() ? 0 : levelInfo.paliers.front();
-        setLabelText(node, (portrait ? "/  " : "") + ZuStringConvert(target), true);
+        // No-break spaces: the label wraps at its box's width, which must not part "/" from
+        // the number.
+        setLabelText(node, (portrait ? kTargetPrefix : "") + ZuStringConvert(target), true);
     } else if (name == "level_slot_star_score_label") {
         setLabelAlignement(node, portrait ? ZuLabelRight : ZuLabelCenter);
     } else if (name == "level_slot_jelly_label_separator") {

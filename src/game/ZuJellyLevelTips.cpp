@@ -4,6 +4,7 @@
 // and hold the service lock meanwhile (the board's steps wait, touches are ignored); the
 // swap tutorials instead leave only their two pieces touchable and end with the swap.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Actions.h"
 #include "engine/Canvas.h"
@@ -12,6 +13,7 @@
 #include "engine/Shapes.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrames.h"
+#include "engine/TextLabel.h"
 #include "game/ZuJellyLevelVC.h"
 #include "ui/ZuApp.h"
 #include "ui/ZuNode.h"
@@ -22,6 +24,7 @@ constexpr float kShowSeconds = 0.3f;
 constexpr float kHideSeconds = 0.35f;
 constexpr float kMaskOpacity = 0.7f;
 constexpr float kArrowSwingSeconds = 0.5f;
+constexpr int kTextLines = 6;
 const eng::Color3 kTitleColour{58, 188, 211};
 
 enum class Hole { None, Disk, Tall, Wide };
@@ -111,6 +114,49 @@ eng::Ref<eng::Sprite> pictureOf(const std::string& name) {
 
 void destroyNode(eng::Node* node) {
     ZuNodeDestroy(node);
+}
+
+// The scale at which a label's text takes at most `lines` lines in a box: the text wraps
+// at the width it has once scaled (the toolkit wraps at the box's own width before
+// scaling down, which leaves one word a line in a narrow popup).
+double scaleForLines(eng::TextLabel* label, eng::Size box, int lines) {
+    constexpr double kLinePoints = 64;
+    double s = 0.8 * box.height / (kLinePoints * lines);
+    for (int i = 0; i < 24; ++i) {
+        label->setScale(1);
+        label->setLineWidth(static_cast<float>(box.width / s));
+        const eng::Size size = label->contentSize();
+        if (size.width <= 0 || size.height <= 0) break;
+        const double taken = std::round(size.height / kLinePoints);
+        const double fits = std::min(box.width / size.width, box.height / size.height);
+        if (taken <= lines && fits >= s) break;
+        s = std::min(fits, s * 0.9);
+    }
+    return s;
+}
+
+// Lays a tip's text out in its container as large as it goes on up to `maxLines` lines.
+void fitText(eng::Node* container, int maxLines) {
+    if (!container) return;
+    eng::TextLabel* label = nullptr;
+    for (const auto& child : container->children()) {
+        if ((label = ZuNodeAsLabel(child.get()))) break;
+    }
+    if (!label) return;
+    const eng::Size box = container->contentSize();
+    if (box.width <= 0 || box.height <= 0) return;
+    int best = 1;
+    double bestScale = 0;
+    for (int lines = 1; lines <= maxLines; ++lines) {
+        const double s = scaleForLines(label, box, lines);
+        if (s > bestScale) {
+            bestScale = s;
+            best = lines;
+        }
+    }
+    const double s = scaleForLines(label, box, best);
+    label->setScale(static_cast<float>(s));
+    label->setPosition(box.width * 0.5f, box.height * 0.5f);
 }
 
 }  // namespace
@@ -265,11 +311,13 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
     if (eng::MenuItem* title = createLabel(tipPopup, {1, 0.5f}, {8, 1.5f}, grid, tip.titleTid,
                                            ZuLabelCenter, true, false, 1)) {
         setLabelColor(title, kTitleColour);
+        fitText(title, 1);
     }
     if (pointing.swap) {
         if (eng::MenuItem* text = createLabel(tipPopup, {1, 2.5f}, {8, 7}, grid, tip.descriptionTid,
                                               ZuLabelCenter, false, false, 3)) {
             setLabelColor(text, mColorDarkTeal);
+            fitText(text, kTextLines);
         }
     } else {
         tipHoldsLock = true;
@@ -277,13 +325,15 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
         if (eng::MenuItem* text = createLabel(tipPopup, {1, 2.5f}, {8, 4.75f}, grid,
                                               tip.descriptionTid, ZuLabelCenter, false, false, 3)) {
             setLabelColor(text, mColorDarkTeal);
+            fitText(text, kTextLines);
         }
         tipOkButton = createButton(tipPopup, {0.15f, 7.5f}, {0.7f, 2}, {1, 10}, "fb_bouton ok.png");
         if (tipOkButton) {
             createLabel(tipOkButton, {0, 0.15f}, {1, 0.7f}, {1, 1}, "ok", ZuLabelCenter, false,
                         true, 1);
-            eng::Ref<ZuJellyLevelVC> self(this);
-            tipOkButton->setCallback([self](eng::MenuItem* sender) { self->tipEndAction(sender); });
+            // The button lives inside the level: a reference to the level from its callback
+            // would keep both alive for good.
+            tipOkButton->setCallback([this](eng::MenuItem* sender) { tipEndAction(sender); });
         }
     }
 

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "DemoScene.h"
+#include "LevelLaunch.h"
 #include "TestScreen.h"
 #include "app/ZuAppDelegate.h"
 #include "engine/Files.h"
@@ -59,6 +60,7 @@ void usage() {
                  "         [--server HOST]\n"
                  "         [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]\n"
                  "         [--paths]\n");
+    levellaunch::usage();
 }
 
 bool parseSize(const char* text, int& w, int& h) {
@@ -104,6 +106,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.window.newContextOnForeground = true;
         } else if (a == "--paths") {
             o.printPaths = true;
+        } else if (bool bad = false; levellaunch::parseOption(argc, argv, i, bad)) {
+            if (bad) return std::nullopt;
         } else {
             return std::nullopt;
         }
@@ -252,6 +256,7 @@ int run(Options o) {
         return 1;
     }
     const std::unique_ptr<eng::AppHooks> app = makeApp(o);
+    levellaunch::attach(o.show == Show::Game, !o.screenshot.empty());
     if (!desktop.launch(*app)) {
         std::fprintf(stderr, "morselmaw-desktop: the game refused to start\n");
         eng::Stage::get().reset();

@@ -1,0 +1,110 @@
+// The level screen in the window, portrait and then landscape after the window was turned
+// while the level runs, against the golden pictures in tests/fixtures/golden/level: the
+// loading display, a level of each goal kind, booster slots with one armed, a tip with its
+// hole and arrow, the end banner and the end dialog.
+#include "LevelScreenTest.h"
+
+namespace lstest {
+namespace {
+
+constexpr int kShort = 360;
+constexpr int kLong = 640;
+
+class LevelScreenGolden : public LevelScreenWindow {
+protected:
+    // The portrait picture, then the window turned and the landscape one.
+    void bothWays(const std::string& name, double settleAfterTurn = 0.5) {
+        expectGolden(name + "-portrait");
+        resize(kLong, kShort);
+        run(settleAfterTurn);
+        expectGolden(name + "-landscape");
+    }
+};
+
+TEST_F(LevelScreenGolden, LoadingDisplay) {
+    start(kShort, kLong);
+    app()->levelStart(1);
+    run(0.8);
+    clickMain();
+    run(1.2);
+    ASSERT_NE(level()->mLoadingView, nullptr);
+    bothWays("loading", 0.1);
+}
+
+TEST_F(LevelScreenGolden, ScoreLevel) {
+    start(kShort, kLong);
+    openAndPlay(1);
+    settle();
+    bothWays("score");
+}
+
+TEST_F(LevelScreenGolden, JellyLevel) {
+    start(kShort, kLong);
+    openAndPlay(2);
+    settle();
+    ASSERT_TRUE(playHint());
+    settle();
+    bothWays("jelly");
+}
+
+TEST_F(LevelScreenGolden, TimedLevel) {
+    start(kShort, kLong);
+    openAndPlay(3);
+    settle();
+    run(12);
+    bothWays("timed");
+}
+
+TEST_F(LevelScreenGolden, RecipeLevelWithTwoSlots) {
+    start(kShort, kLong);
+    openAndPlay(4);
+    settle();
+    ASSERT_TRUE(playHint());
+    settle();
+    bothWays("recipes");
+}
+
+TEST_F(LevelScreenGolden, BoostersOneArmed) {
+    start(kShort, kLong);
+    app()->setConfigParam(ZuApp::getPlayerItemConfigParamName(1), 3L);
+    app()->setConfigParam(ZuApp::getPlayerItemConfigParamName(2), 1L);
+    openAndPlay(6);
+    settle();
+    ASSERT_EQ(level()->boosterWidgets.size(), 3u);
+    clickNode(level()->boosterWidgets[1].button);
+    run(0.5);
+    bothWays("boosters");
+}
+
+TEST_F(LevelScreenGolden, TipWithHoleAndArrow) {
+    start(kShort, kLong);
+    openAndPlay(5);
+    run(0.5);
+    ASSERT_GE(level()->currentTip, 0);
+    bothWays("tip", 1.0);
+}
+
+TEST_F(LevelScreenGolden, EndBannerThenEndDialog) {
+    start(kShort, kLong);
+    openAndPlay(1);
+    for (int move = 0; move < 3 && level()->running; ++move) {
+        settle();
+        ASSERT_TRUE(playHint());
+        run(0.2);
+    }
+    for (int i = 0; i < 100 && !level()->winBannerUp; ++i) run(0.1);
+    ASSERT_TRUE(level()->winBannerUp) << "score " << level()->score;
+    run(0.6);
+    bothWays("banner");
+    for (int i = 0; i < 100 && !top(); ++i) run(0.1);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, "youWin");
+    run(1.0);
+    expectGolden("end-dialog-landscape");
+    resize(kShort, kLong);
+    run(0.5);
+    expectGolden("end-dialog-portrait");
+}
+
+}  // namespace
+}  // namespace lstest
