@@ -428,7 +428,13 @@ bool playBotGame(const CatalogueLevel& catalogueLevel, const BotOptions& options
         std::sort(moves.begin(), moves.end(),
                   [](const Candidate& x, const Candidate& y) { return x.estimate > y.estimate; });
         Candidate chosen = moves.front();
-        if (options.policy == BotPolicy::Lookahead && moves.size() > 1) {
+        // A swap tutorial on screen lets only its two pieces be touched: the player makes
+        // the move it shows.
+        const bool tutorial =
+            level.tipPopup && !level.tipHoldsLock && level.hintCellA && level.hintCellB;
+        if (tutorial) {
+            chosen = {level.hintCellA, level.hintCellB, 0};
+        } else if (options.policy == BotPolicy::Lookahead && moves.size() > 1) {
             const Outcome before = measureOutcome(level);
             const size_t width =
                 std::min(moves.size(), static_cast<size_t>(std::max(1, options.width)));

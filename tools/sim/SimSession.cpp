@@ -338,6 +338,12 @@ bool Session::settle(std::string* error) {
     for (int frame = 0; frame < kSettleFrameLimit && clock.now() < limit; ++frame) {
         const bool locked = mApp->getServiceLock() > 0;
         if (!locked && mApp->getServiceList().empty()) return true;
+        // A tip that waits for its OK holds the board; the player reads it and presses OK.
+        if (locked && mLevel && mLevel->tipPopup && mLevel->tipHoldsLock) {
+            mLevel->tipEndAction(nullptr);
+            step(eng::Stage::get().frameInterval());
+            continue;
+        }
         const double now = clock.now();
         double jump = 0;
         if (locked) {
