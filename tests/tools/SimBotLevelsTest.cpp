@@ -11,6 +11,7 @@
 #include "SimBot.h"
 #include "SimSession.h"
 #include "engine/Files.h"
+#include "engine/Stage.h"
 #include "game/ZuJellyLevelVC.h"
 #include "game/ZuJellyRules.h"
 #include "ui/ZuApp.h"
@@ -194,6 +195,9 @@ TEST(SimBotLevels, TheTutorialsScriptedHintsAndSwapTutorialsPointAtTheMovesTheyT
                     tip->triggerType.empty() ||
                     (tip->triggerType == "remainingStrokes" && level.movesLeft <= tip->triggerData);
                 EXPECT_TRUE(armed) << "tip " << step.tipId;
+                // A frame for the tip step to show it.
+                session.step(eng::Stage::get().frameInterval());
+                EXPECT_TRUE(tip->shown) << "tip " << step.tipId << " did not show";
                 EXPECT_FALSE(tip->titleTid.empty());
                 EXPECT_FALSE(tip->descriptionTid.empty());
                 sim::Move move;
