@@ -1,0 +1,147 @@
+// Levels played in the window with the mouse, as a player would: the start dialog's Play,
+// the goal dialog's OK, moves by clicking two neighbouring pieces, the end banner, the end
+// dialog and its Next or Replay; the result record in the configuration file; and the
+// window turned while pieces are falling.
+#include <map>
+#include <vector>
+#include "LevelScreenTest.h"
+
+#include "utils/ZuXml.h"
+
+namespace lstest {
+namespace {
+
+class LevelScreenPlay : public LevelScreenWindow {
+protected:
+    // The "game_end" records in the configuration file as it is on disk.
+    std::vector<std::map<std::string, std::string>> recordsOnDisk() {
+        std::vector<std::map<std::string, std::string>> out;
+        ZuXml xml;
+        if (!xml.read(dir.read(ZuApp::kConfigFileName), false)) return out;
+        const ZuXmlNode* config = xml.getRootNode()->getChildByType("config");
+        const ZuXmlNode* records = config ? config->getChildByType("flush_data") : nullptr;
+        if (!records) return out;
+        for (const auto& record : records->children) {
+            if (record.getChildValueByType("type") != "game_end") continue;
+            std::map<std::string, std::string> fields;
+            if (const ZuXmlNode* data = record.getChildByType("data")) {
+                for (const auto& field : data->children) fields[field.type] = field.getValue();
+            }
+            out.push_back(fields);
+        }
+        return out;
+    }
+
+    // Hinted moves by clicks until the level stops (or `most` moves).
+    int playUntilStopped(int most) {
+        int moves = 0;
+        while (moves < most && level() && level()->running) {
+            settle();
+            if (!level()->running || !playHint()) break;
+            ++moves;
+            run(0.3);
+        }
+        return moves;
+    }
+
+    void waitForDialog(const std::string& title, double most = 15) {
+        for (double t = 0; t < most; t += 0.1) {
+            if (top() && top()->title == title && top()->shown && app()->getServiceLock() == 0)
+                break;
+            run(0.1);
+        }
+        ASSERT_NE(top(), nullptr) << "no dialog; wanted " << title;
+        ASSERT_EQ(top()->title, title);
+        run(0.3);
+    }
+};
+
+TEST_F(LevelScreenPlay, LevelOneToItsEndDialogThenTheNextLevel) {
+    start(360, 640);
+    openAndPlay(1);
+    ASSERT_TRUE(level()->running);
+    EXPECT_FALSE(level()->paused);
+    EXPECT_EQ(playUntilStopped(10), 3) << "level 1 has three moves";
+    EXPECT_EQ(level()->movesLeft, 0);
+    waitForDialog("youWin");
+    EXPECT_TRUE(level()->won);
+
+    const auto records = recordsOnDisk();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].at("id_level"), "1");
+    EXPECT_EQ(records[0].at("win"), "1");
+    EXPECT_EQ(records[0].at("remaining_strokes"), "0");
+    EXPECT_EQ(records[0].at("score_infos_total"), std::to_string(level()->score));
+    EXPECT_GE(app()->getConfigParamAsLong(ZuApp::getLevelConfigParamName(1, "nbStars")), 1);
+
+    clickMain();  // Next
+    waitForDialog("Level 2");
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->levelInfo.levelId, 2);
+    EXPECT_EQ(level()->mLevelView, nullptr) << "the start dialog comes before the screen";
+}
+
+TEST_F(LevelScreenPlay, ALostLevelIsLeftAndReplayed) {
+    start(360, 640);
+    openAndPlay(7);
+    EXPECT_EQ(playUntilStopped(5), 1);
+    for (int i = 0; i < 100 && !ZuNodeGetByName("level_end_banner_quit"); ++i) run(0.1);
+    eng::Node* leave = ZuNodeGetByName("level_end_banner_quit");
+    ASSERT_NE(leave, nullptr) << "the lose dialog";
+    run(0.5);
+    clickNode(leave);
+    waitForDialog("youLose");
+    const auto records = recordsOnDisk();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].at("id_level"), "7");
+    EXPECT_EQ(records[0].at("win"), "0");
+
+    clickMain();  // Replay
+    waitForDialog("Level 7");
+    EXPECT_EQ(level()->levelInfo.levelId, 7);
+}
+
+TEST_F(LevelScreenPlay, TurningTheWindowWhilePiecesFallKeepsEveryPieceOnItsCell) {
+    start(360, 640);
+    openAndPlay(6);
+    settle();
+    const int portraitCell = level()->cellSize;
+    ASSERT_TRUE(playHint());
+    run(0.2);  // the swap is over; then pieces fall into the gap
+    bool falling = false;
+    for (int i = 0; i < 120 && !falling; ++i) {
+        run(kFrame);
+        falling = level()->motionEndsAt() > clock.now() + 0.05;
+    }
+    ASSERT_TRUE(falling);
+    resize(640, 360);
+    EXPECT_FALSE(ZuUtilsDeviceOrientationIsPortrait());
+    settle();
+    EXPECT_LT(level()->cellSize, portraitCell) << "nine rows in a lower area";
+
+    // Every piece sits on its cell, and the board inside its area.
+    const eng::Node* area = level()->mBoardArea;
+    const eng::Size areaSize = area->contentSize();
+    const eng::Vec2 low = level()->convertToNodeSpace(area->convertToWorldSpace({0, 0}));
+    for (const auto& cell : level()->cells) {
+        if (!cell.viewId) continue;
+        const eng::Vec2 at = cell.getPosition();
+        EXPECT_NEAR(cell.viewId->position().x, at.x, 0.5f);
+        EXPECT_NEAR(cell.viewId->position().y, at.y, 0.5f);
+        EXPECT_GT(at.y, low.y);
+        EXPECT_LT(at.y, low.y + areaSize.height);
+    }
+    // The booster slots went to the right-hand column.
+    ASSERT_FALSE(level()->boosterWidgets.empty());
+    const eng::Vec2 slot = windowPointOf(level()->boosterWidgets[0].button);
+    EXPECT_GT(slot.x, 640 * 0.85f);
+
+    // And a move still plays after the turn.
+    const int before = level()->movesLeft;
+    ASSERT_TRUE(playHint());
+    settle();
+    EXPECT_EQ(level()->movesLeft, before - 1);
+}
+
+}  // namespace
+}  // namespace lstest
