@@ -197,7 +197,7 @@ bool drawSweepChart(const std::vector<SweepRow>& rows, long from, long to,
 
     // Title and legend.
     int x =
-        canvas.text(kLeft, 14, "WIN RATE PER LEVEL (BARS) AND MEAN STARS (LINE, 3 = TOP)", kAxis);
+        canvas.text(kLeft, 14, "WIN RATE PER LEVEL (BARS) AND MEAN STARS (LINE, 3 AT TOP)", kAxis);
     x += 30;
     const char* names[] = {"", "SCORE", "JELLY", "TIME", "RECIPES"};
     for (int m = 1; m <= 4; ++m) {
