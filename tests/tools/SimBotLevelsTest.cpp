@@ -81,7 +81,9 @@ std::vector<CatalogueEntry> readGameCatalogue() {
         for (int32_t item : info->itemsAllowed) {
             EXPECT_NE(app.getProductId(kZuProductCategoryBooster, item), -1) << item;
         }
-        if (info->shopElementId != -1) EXPECT_NE(app.getProduct(info->shopElementId), nullptr);
+        if (info->shopElementId != -1) {
+            EXPECT_NE(app.getProduct(info->shopElementId), nullptr);
+        }
         std::unique_ptr<ZuXml> document = app.levelGetXml(n);
         if (!document) {
             ADD_FAILURE() << "no level file";
@@ -126,11 +128,18 @@ TEST(SimBotLevels, EveryLevelComesFromTheCatalogueAndStartsPlayable) {
         modes.insert(level.levelInfo.gameMode);
         EXPECT_TRUE(level.running);
         EXPECT_GT(level.movesLeft, 0);
-        if (level.levelInfo.gameMode == 3) EXPECT_GT(level.timeLimit, 0);
-        if (level.levelInfo.gameMode == 2) EXPECT_GT(level.jellyCount, 0);
-        if (level.levelInfo.gameMode == 4) EXPECT_FALSE(level.receipes.empty());
+        if (level.levelInfo.gameMode == 3) {
+            EXPECT_GT(level.timeLimit, 0);
+        }
+        if (level.levelInfo.gameMode == 2) {
+            EXPECT_GT(level.jellyCount, 0);
+        }
+        if (level.levelInfo.gameMode == 4) {
+            EXPECT_FALSE(level.receipes.empty());
+        }
         for (const auto& cell : level.cells) {
-            if (cell.active) EXPECT_TRUE(ZuJellyIsKnownCellId(cell.id)) << cell.id;
+            if (!cell.active) continue;
+            EXPECT_TRUE(ZuJellyIsKnownCellId(cell.id)) << cell.id;
         }
         EXPECT_GT(validMoveCount(level), 0) << "no move at the start";
         // New pieces avoid completing a line by drawing again; with three different
@@ -182,7 +191,9 @@ TEST(SimBotLevels, TheTutorialsScriptedHintsAndSwapTutorialsPointAtTheMovesTheyT
                 ASSERT_EQ(level.movesLeft, step.movesLeft);
                 ZuJellyCell* a = level.getCell(step.ax, step.ay);
                 ZuJellyCell* b = level.getCell(step.bx, step.by);
-                if (step.bonusAtA != 0) ASSERT_EQ(a->id, step.bonusAtA);
+                if (step.bonusAtA != 0) {
+                    ASSERT_EQ(a->id, step.bonusAtA);
+                }
                 // The hint the level found is the scripted pair, so the swap tutorial's
                 // condition holds: it is in the level, armed now, pointing at this pair.
                 EXPECT_EQ(level.hintCellA, a);
