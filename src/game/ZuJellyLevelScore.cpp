@@ -81,10 +81,11 @@ void ZuJellyLevelVC::receipeDisplayUpdate(ZuJellyReceipe* receipe) {
     if (receipe->value > 0) return;
     if (receipe->viewCheck) crossFade(nullptr, receipe->viewCheck);
     if (!receipe->viewButton) return;
-    // Tips wait while the finished slot goes back to its place.
+    // Tips wait while the finished slot moves to its place (a little out, greyed).
     tipsEnabled = false;
-    eng::Ref<ZuJellyLevelVC> self(this);
-    receipe->viewButton->runAction(
-        eng::act::chain({eng::act::scaleTo(kSlotSeconds, 1),
-                         eng::act::call([self] { self->tipsEnabled = true; })}));
+    eng::Node* slot = receipe->viewButton;
+    const eng::Vec2 from = slot->position();
+    nodeApplyLayout(slot, true, false);
+    animatePosition(slot, from, slot->position(), kSlotSeconds,
+                    eng::act::call([this] { tipUnlockAction(nullptr); }));
 }

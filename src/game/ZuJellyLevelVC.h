@@ -391,7 +391,7 @@ public:
     eng::Node* mGaugeClipper = nullptr;
     eng::Node* mGaugeStencil = nullptr;  // holds the needle and the fixed cover before the start
     eng::Node* mGaugeCover = nullptr;
-    eng::Node* mGoalSlot = nullptr;      // the score or jelly slot, or the time bar background
+    eng::Node* mGoalSlot = nullptr;  // the score or jelly slot, or the time bar background
     eng::Node* mTimeBarBackground = nullptr;
     eng::Node* mTimeBarProxy = nullptr;
     eng::Node* mTimeBar = nullptr;
