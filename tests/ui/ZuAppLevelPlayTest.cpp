@@ -18,6 +18,11 @@ public:
 
     PlayApp() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
     void updateBgMusic(long kind) override { music.push_back(kind); }
+
+protected:
+    // The game server is the web tests' subject. Here its refusals would arrive in real
+    // time while the level runs on virtual time, so results would follow the machine's load.
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
 };
 
 class ZuAppLevelPlay : public econtest::EconomyTest {
