@@ -3,7 +3,7 @@
 // started through its delegate with the test levels (tests/fixtures/levelscreen) and the
 // generated assets, a clock that advances with the frames (1/60 s each, so the same
 // frames always give the same picture), a fixed seed for the boards, a private writable
-// directory, and the server on a closed loopback port. Frames run without drawing except
+// directory, and no request to any server. Frames run without drawing except
 // for the pictures; clicks go through the window's own event queue.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,7 +31,6 @@
 #include "game/ZuJellyLevelScreenLaunch.h"
 #include "game/ZuJellyLevelVC.h"
 #include "platform/desktop/Desktop.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "utils/ZuRand.h"
 
@@ -44,6 +43,29 @@ constexpr long kSeed = 20261223;
 class FrameClock : public eng::Clock {
 public:
     double now() const override { return 1700000000.0 + eng::Stage::get().time(); }
+};
+
+// The game as it starts on a device, except that no request goes out: every web service
+// finds nothing to send and completes at once, so no answer's timing can shift a frame.
+class OfflineGame : public ZuJellyApp {
+protected:
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
+};
+
+class OfflineDelegate : public eng::AppHooks {
+public:
+    bool didFinishLaunching() override {
+        eng::Stage::get().setFrameInterval(ZuAppDelegate::kFrameInterval);
+        auto game = eng::make<OfflineGame>();
+        if (!game->init()) return false;
+        eng::Stage::get().runScene(ZuApp::scene(game));
+        return true;
+    }
+    void didEnterBackground() override { ZuAppPause(); }
+    void willEnterForeground() override {
+        gZuAppDidComeBackFromBackground = true;
+        ZuAppResume();
+    }
 };
 
 class LevelScreenWindow : public ::testing::Test {
@@ -99,8 +121,7 @@ protected:
             ::usleep(10000);
         }
         ZuJellyAppFollowStageSize();
-        delegate = std::make_unique<ZuAppDelegate>("127.0.0.1:" +
-                                                   std::to_string(test::closedLoopbackPort()));
+        delegate = std::make_unique<OfflineDelegate>();
         ASSERT_TRUE(desktop->launch(*delegate));
         eng::Stage::get().stopRendering();
         ASSERT_NE(app(), nullptr);
@@ -239,7 +260,7 @@ protected:
     TempDir dir;  // the writable directory: the configuration
     TempDir out;  // the pictures
     std::unique_ptr<eng::desktop::Desktop> desktop;
-    std::unique_ptr<ZuAppDelegate> delegate;
+    std::unique_ptr<OfflineDelegate> delegate;
 };
 
 }  // namespace lstest
