@@ -13,6 +13,9 @@
 
 namespace {
 
+// Flying stars draw over the explosions (z 7) they start from.
+constexpr int kFlyingStarZ = 8;
+
 constexpr float kShortBeamSeconds = 0.4f;
 // A short beam flies this many cells before it fades.
 constexpr float kShortBeamCells = 150.0f / 65.0f;
@@ -227,6 +230,8 @@ void ZuJellyLevelVC::cellFlyStar(ZuJellyCell* cell) {
     const float side = cellSide / 3;
     if (picture.width > 0) star->setScale(side / picture.width);
     addCellAnim(cell, star);
+    // Above the effects, so the stars in flight draw together in one batch.
+    if (eng::Node* layer = star->parent()) layer->reorderChild(star.get(), kFlyingStarZ);
     star->runAction(
         eng::act::chain({eng::act::moveTo(seconds, target), eng::act::fadeOut(kStarFadeSeconds)}));
 }
