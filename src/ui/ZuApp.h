@@ -167,6 +167,10 @@ public:
     void setConfigParam(ConfigParam p, const char* text) { setConfigParam(p, std::string(text)); }
     void setConfigParam(ConfigParam p, long n);
     void setConfigParam(ConfigParam p, int n) { setConfigParam(p, long{n}); }
+    // The data file a parameter names ("world.xml", "remote_shop.xml"): packaged first, then
+    // the writable directory. The name is stored state a download may set, so it must stay a
+    // plain file name; "" (logged "Invalid filename %s") when it is not or no such file exists.
+    std::string getDataFileFromConfig(ConfigParam p);
     // Copies the node's attribute named with p's short name, when there is one.
     void setConfigParamFromXmlNodeAttr(ConfigParam p, const ZuXmlNode* node);
 
@@ -285,8 +289,7 @@ public:
     void initDialogView();
     // The top dialog's content area (the background picture inset by `inset`, or an empty
     // container), its close button and its title.
-    void initDialogBgView(const std::string& background, const std::string& title,
-                          eng::Vec2 inset);
+    void initDialogBgView(const std::string& background, const std::string& title, eng::Vec2 inset);
     // Animated: slides in holding the service lock until it arrives; else fades in.
     void showDialogView(bool animated);
     // Closes the top dialog (nothing without one): it leaves the stack at once and slides
@@ -312,8 +315,8 @@ public:
     ZuDialog* topDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
 
     std::vector<std::unique_ptr<ZuDialog>> dialogs;  // last = top
-    eng::Ref<eng::Node> mDialogLayer;                 // the second master view
-    std::string crossPromoImageFile;                  // stored promotion picture, "" when none
+    eng::Ref<eng::Node> mDialogLayer;                // the second master view
+    std::string crossPromoImageFile;                 // stored promotion picture, "" when none
     std::string crossPromoUrl;
 
     // ---- screens that later parts fill in; the back key and quitAction call them ----

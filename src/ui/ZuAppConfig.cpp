@@ -316,3 +316,18 @@ long ZuApp::playerGetNbCoins() {
     return getConfigParamAsLong(ConfigParam::virtualCurrency) +
            getConfigParamAsLong(ConfigParam::localVirtualCurrency);
 }
+
+std::string ZuApp::getDataFileFromConfig(ConfigParam p) {
+    std::string name = getConfigParamAsString(p);
+    const eng::Files& files = eng::Files::get();
+    if (!eng::Files::isPlainRelative(name)) {
+        eng::log("Invalid filename %s", name.c_str());
+        return "";
+    }
+    if (!files.existsInBundle(name)) name = files.writableDir() + name;
+    if (!files.exists(name)) {
+        eng::log("Invalid filename %s", name.c_str());
+        return "";
+    }
+    return name;
+}

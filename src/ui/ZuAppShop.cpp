@@ -35,17 +35,8 @@ void readBool(const ZuXmlNode& e, const char* name, bool& field) {
 
 void ZuApp::loadShop() {
     ZuTraceScope trace(kTraceFile, "loadShop");
-    std::string name = getConfigParamAsString(ConfigParam::shop_xml);
-    const eng::Files& files = eng::Files::get();
-    if (!eng::Files::isPlainRelative(name)) {
-        eng::log("Invalid filename %s", name.c_str());
-        return;
-    }
-    if (!files.existsInBundle(name)) name = files.writableDir() + name;
-    if (!files.exists(name)) {
-        eng::log("Invalid filename %s", name.c_str());
-        return;
-    }
+    const std::string name = getDataFileFromConfig(ConfigParam::shop_xml);
+    if (name.empty()) return;
     ZuXml xml;
     xml.read(name, true);
     loadShopXml(xml);

@@ -94,18 +94,8 @@ void ZuApp::buildMainViews() {
 
 void ZuApp::loadWorld() {
     ZuTraceScope trace(kTraceFile, "loadWorld");
-    std::string name = getConfigParamAsString(ConfigParam::world_xml);
-    const eng::Files& files = eng::Files::get();
-    // The name is stored state a download may set; it must stay a plain file name.
-    if (!eng::Files::isPlainRelative(name)) {
-        eng::log("Invalid filename %s", name.c_str());
-        return;
-    }
-    if (!files.existsInBundle(name)) name = files.writableDir() + name;
-    if (!files.exists(name)) {
-        eng::log("Invalid filename %s", name.c_str());
-        return;
-    }
+    const std::string name = getDataFileFromConfig(ConfigParam::world_xml);
+    if (name.empty()) return;
     ZuXml xml;
     xml.read(name, true);
     loadWorldXml(xml);
