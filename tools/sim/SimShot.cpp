@@ -62,6 +62,9 @@ int runShot(const Options& options) {
         if (!session.play(move, accepted, error)) return fail(error);
     }
     ZuJellyLevelVC& level = session.level();
+    // The level screen as the last loading stage leaves it: the loading display gone, the
+    // level view shown (the simulator has no goal dialog to open).
+    level.levelScreenShow(false);
     if (options.backgroundOnly) {
         // The picture behind the tiles, alone.
         level.cellsHide(false);
