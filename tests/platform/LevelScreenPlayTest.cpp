@@ -143,5 +143,31 @@ TEST_F(LevelScreenPlay, TurningTheWindowWhilePiecesFallKeepsEveryPieceOnItsCell)
     EXPECT_EQ(level()->movesLeft, before - 1);
 }
 
+TEST_F(LevelScreenPlay, TheBackKeyLeavesAPlayedLevelButNotWhileATipWaits) {
+    start(360, 640);
+    openAndPlay(5);  // its tip waits for OK, holding the service lock
+    run(0.5);
+    ASSERT_NE(level()->tipOkButton, nullptr);
+    desktop->pushBackKey();
+    run(1);
+    ASSERT_NE(level(), nullptr) << "ignored while the level cannot animate";
+    EXPECT_NE(level()->tipOkButton, nullptr);
+    clickNode(level()->tipOkButton);
+    run(0.5);
+    EXPECT_EQ(level()->currentTip, -1);
+
+    settle();
+    ASSERT_TRUE(playHint());
+    settle();
+    EXPECT_EQ(level()->movesPlayed, 1);
+    desktop->pushBackKey();
+    run(1.5);
+    EXPECT_EQ(level(), nullptr) << "quit: the level closed";
+    const auto records = recordsOnDisk();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].at("id_level"), "5");
+    EXPECT_EQ(records[0].at("win"), "0");
+}
+
 }  // namespace
 }  // namespace lstest
