@@ -27,6 +27,7 @@ constexpr float kLoadingRingDegrees = -90;
 constexpr float kLoadingSpinnerDegrees = 90;
 constexpr float kCutleryMoveSeconds = 0.5f;
 constexpr int kTimedGameMode = 3;
+constexpr float kRadiansPerDegree = static_cast<float>(M_PI / 180.0);
 
 const eng::Vec2 kOrigin{0, 0};
 const eng::Vec2 kUnit{1, 1};
@@ -147,7 +148,7 @@ void drawGaugeStencil(eng::Node* needle, eng::ShapeNode* cover, eng::Vec2 centre
     cover->setPosition(centre);
     // Three spokes from the centre past the ring, over the angles just before the start.
     for (float degrees : {165.0f, 186.0f, 206.0f}) {
-        const float rad = degrees * 3.14159265f / 180.0f;
+        const float rad = degrees * kRadiansPerDegree;
         const eng::Vec2 tip{std::cos(rad) * h * 0.6f, std::sin(rad) * h * 0.6f};
         cover->drawSegment({0, 0}, tip, h * 0.1f, black);
     }
