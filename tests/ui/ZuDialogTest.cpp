@@ -22,6 +22,9 @@ public:
     std::vector<long> customRuns;
 
     DialogApp() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
+    // Nothing goes to the game server: its refusals arrive in real time and would re-queue
+    // parked services (and progress steps) at a frame that depends on the machine's load.
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
 
     void worldsViewHide() override { calls.push_back("worldsViewHide"); }
     void settingsHideAction(eng::Node*) override { calls.push_back("settingsHideAction"); }

@@ -12,6 +12,9 @@ namespace {
 class ReturningApp : public ZuApp {
 public:
     ReturningApp() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
+    // Nothing goes to the game server: its refusals arrive in real time and would re-queue
+    // parked services (and progress steps) at a frame that depends on the machine's load.
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
 };
 
 class ZuShadersApp : public apptest::AppTest {};

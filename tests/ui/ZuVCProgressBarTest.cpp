@@ -14,6 +14,9 @@ namespace {
 class BarApp : public ZuApp {
 public:
     BarApp() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
+    // Nothing goes to the game server: its refusals arrive in real time and would re-queue
+    // parked services (and progress steps) at a frame that depends on the machine's load.
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
 };
 
 class ZuVCProgressBar : public apptest::AppTest {
