@@ -246,14 +246,14 @@ def read_calibration():
 
 
 def parse_pairs(text):
-    """'kind:spec;kind:spec' -> list of (kind, spec)."""
+    """'kind:layout;kind:layout' -> list of (kind, layout)."""
     out = []
     for piece in text.split(";"):
         piece = piece.strip()
         if not piece:
             continue
-        kind, _, spec = piece.partition(":")
-        out.append((kind.strip(), spec.strip()))
+        kind, _, layout = piece.partition(":")
+        out.append((kind.strip(), layout.strip()))
     return out
 
 
@@ -267,38 +267,38 @@ def active_cells(cells):
     return [(c, r) for r, row in enumerate(cells) for c, cell in enumerate(row) if cell["active"]]
 
 
-def place_jelly(cells, spec, rng):
+def place_jelly(cells, layout, rng):
     """none, all1, all2, centre1, centre2, bottom1, bottom2, ring1, mixed, cross1, top2."""
-    if not spec or spec == "none":
+    if not layout or layout == "none":
         return
     rows, cols = len(cells), len(cells[0])
     cx, cy = (cols - 1) / 2.0, (rows - 1) / 2.0
     for c, r in active_cells(cells):
         level = 0
-        if spec == "all1":
+        if layout == "all1":
             level = 1
-        elif spec == "all2":
+        elif layout == "all2":
             level = 2
-        elif spec in ("centre1", "centre2"):
+        elif layout in ("centre1", "centre2"):
             if abs(c - cx) <= cols / 4.0 and abs(r - cy) <= rows / 4.0:
-                level = int(spec[-1])
-        elif spec in ("bottom1", "bottom2"):
+                level = int(layout[-1])
+        elif layout in ("bottom1", "bottom2"):
             if r >= rows - 3:
-                level = int(spec[-1])
-        elif spec in ("top1", "top2"):
+                level = int(layout[-1])
+        elif layout in ("top1", "top2"):
             if r <= 2:
-                level = int(spec[-1])
-        elif spec == "ring1":
+                level = int(layout[-1])
+        elif layout == "ring1":
             if c in (0, cols - 1) or r in (0, rows - 1) or not cells[r][max(0, c - 1)]["active"] \
                     or not cells[r][min(cols - 1, c + 1)]["active"]:
                 level = 1
-        elif spec == "cross1":
+        elif layout == "cross1":
             if abs(c - cx) <= 0.5 or abs(r - cy) <= 0.5:
                 level = 1
-        elif spec == "mixed":
+        elif layout == "mixed":
             level = 2 if abs(c - cx) <= cols / 4.0 and abs(r - cy) <= rows / 4.0 else 1
         else:
-            raise ValueError("unknown jelly %s" % spec)
+            raise ValueError("unknown jelly %s" % layout)
         cells[r][c]["jelly"] = level
 
 
@@ -308,11 +308,11 @@ def free_cells(cells, rows_from=0, rows_to=None):
             if rows_from <= r <= rows_to and cells[r][c]["id"] == 0 and not cells[r][c]["locked"]]
 
 
-def place_obstacles(cells, spec, rng):
+def place_obstacles(cells, layout, rng):
     rows, cols = len(cells), len(cells[0])
     # Obstacles never take more than a quarter of a board: small shapes get fewer.
     budget = len(active_cells(cells)) // 4
-    for kind, amount in parse_pairs(spec):
+    for kind, amount in parse_pairs(layout):
         n = int(amount) if amount else 1
         if kind in OBSTACLE_NAMES:
             n = min(n, budget)
