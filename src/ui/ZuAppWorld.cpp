@@ -9,6 +9,7 @@
 #include "utils/ZuFile.h"
 #include "utils/ZuString.h"
 #include "utils/ZuUtilsTrace.h"
+#include "utils/ZuWorlds.h"
 #include "utils/ZuXml.h"
 
 namespace {
@@ -207,30 +208,7 @@ bool ZuApp::unlockLevel(long n) {
 }
 
 long ZuApp::levelGetMirrorWorldIndex(long w) {
-    switch (w) {
-        case 7:
-            return 1;
-        case 9:
-            return 2;
-        case 11:
-            return 3;
-        case 13:
-            return 4;
-        case 16:
-            return 5;
-        case 18:
-            return 6;
-        case 19:
-            return 8;
-        case 20:
-            return 10;
-        case 22:
-            return 12;
-        case 23:
-            return 14;
-        default:
-            return w;
-    }
+    return ZuWorldGetMirrorIndex(w);
 }
 
 // ---- the level's map button ----

@@ -1,32 +1,11 @@
 #include "Worlds.h"
 
+#include "utils/ZuWorlds.h"
+
 namespace assetgen {
 
 int ZuMirrorWorld(int world) {
-    switch (world) {
-        case 7:
-            return 1;
-        case 9:
-            return 2;
-        case 11:
-            return 3;
-        case 13:
-            return 4;
-        case 16:
-            return 5;
-        case 18:
-            return 6;
-        case 19:
-            return 8;
-        case 20:
-            return 10;
-        case 22:
-            return 12;
-        case 23:
-            return 14;
-        default:
-            return world;
-    }
+    return static_cast<int>(ZuWorldGetMirrorIndex(world));
 }
 
 const std::vector<int>& ZuGraphicsWorlds() {
