@@ -188,27 +188,61 @@ bool Files::readText(const std::string& pathOrName, std::string& out) const {
     return ok;
 }
 
-bool Files::writeAtomic(const std::string& path, const std::string& bytes, int mode) {
+namespace {
+
+// Where a write to `path` must land: the file at the end of a chain of symbolic links,
+// so that a link the player made (to a synchronised folder, say) keeps working and the file
+// it names gets the new content. "" for a chain that loops.
+std::string followLinks(const std::string& path) {
     std::string target = path;
+    // The kernel's own limit on links in one lookup.
+    constexpr int kMaxLinks = 40;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+        const ssize_t n = ::readlink(target.c_str(), &link[0], link.size());
+        if (n < 0) return target;
+        link.resize(static_cast<size_t>(n));
+        target = isAbsolute(link) ? link : parentDir(target) + "/" + link;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool Files::writeAtomic(const std::string& path, const std::string& bytes, int mode,
+                        std::string* why) {
+    const auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    std::string named = path;
     if (!isAbsolute(path) && !mWritableDir.empty()) {
         if (!isPlainRelative(path)) {
             log("Files: refusing to write %s", path.c_str());
-            return false;
+            return fail("not a plain file name");
         }
-        target = mWritableDir + path;
+        named = mWritableDir + path;
+    }
+    const std::string target = followLinks(named);
+    if (target.empty()) {
+        log("can not create file %s: too many levels of symbolic links", named.c_str());
+        return fail("too many levels of symbolic links");
     }
     const std::string dir = parentDir(target);
     const size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) {
         log("can not create file %s", target.c_str());
-        return false;
+        return fail("no file name");
     }
     std::string temp = dir + "/." + base + ".tmp.XXXXXX";
     Fd fd(::mkostemp(&temp[0], O_CLOEXEC));
     if (!fd.valid()) {
-        log("can not create file %s: %s", target.c_str(), std::strerror(errno));
-        return false;
+        const int error = errno;
+        log("can not create file %s: %s", target.c_str(), std::strerror(error));
+        return fail(std::strerror(error));
     }
     // mkstemp creates 0600 whatever the umask; the file gets exactly the mode asked for.
     const bool written = ::fchmod(fd.get(), static_cast<mode_t>(mode & 07777)) == 0 &&
@@ -216,15 +250,16 @@ bool Files::writeAtomic(const std::string& path, const std::string& bytes, int m
                          fsyncRetry(fd.get()) == 0;
     const int writeErrno = errno;
     if (!fd.close() || !written) {
-        log("Files: can not write %s: %s", target.c_str(),
-            std::strerror(written ? errno : writeErrno));
+        const int error = written ? errno : writeErrno;
+        log("Files: can not write %s: %s", target.c_str(), std::strerror(error));
         ::unlink(temp.c_str());
-        return false;
+        return fail(std::strerror(error));
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        log("Files: can not replace %s: %s", target.c_str(), std::strerror(errno));
+        const int error = errno;
+        log("Files: can not replace %s: %s", target.c_str(), std::strerror(error));
         ::unlink(temp.c_str());
-        return false;
+        return fail(std::strerror(error));
     }
     syncDirectory(dir);
     return true;

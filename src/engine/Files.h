@@ -42,8 +42,11 @@ public:
     // Writes to a temporary file in the same directory, flushes, fsyncs, renames over `path`
     // (and fsyncs the directory): readers see the old or the new content, never a torn file.
     // `mode` is the permission of the new file (0600 for secrets), not reduced by the umask.
-    // A relative `path` is taken inside the writable directory.
-    bool writeAtomic(const std::string& path, const std::string& bytes, int mode = 0644);
+    // A relative `path` is taken inside the writable directory. A symbolic link at `path`
+    // is followed: the file it names is replaced (created when missing) and the link stays.
+    // On failure `why`, when given, receives the reason.
+    bool writeAtomic(const std::string& path, const std::string& bytes, int mode = 0644,
+                     std::string* why = nullptr);
 
     void reset();  // tests: empty search path, no writable dir
 

@@ -192,6 +192,13 @@ public:
     // The in-memory document (nullptr before the first access).
     ZuXml* configDocument() const { return config.get(); }
 
+    // ---- configuration: trouble with the file ----
+    // False from a failed write until one succeeds; each change tries again.
+    bool configSaved() const { return !configWriteFailing; }
+    // One line on what went wrong with the file (a write that failed, a file set aside as
+    // unreadable), for the tools to print; "" while nothing did.
+    const std::string& configTrouble() const { return configTroubleText; }
+
     // ---- service queue ----
     void queueService(Service kind, long customId = 0);
     void queueService(const ZuService& service);
@@ -561,6 +568,13 @@ private:
     // Configuration.
     std::unique_ptr<ZuXml> config;
     ZuXmlNode* configRoot(bool create);
+    // The player hears of a failing file once per failure (not at every write of it), in
+    // an error dialog shown as soon as the screen can take one.
+    enum class ConfigNotice { none, saveFailed, setAside };
+    bool configWriteFailing = false;
+    std::string configTroubleText;
+    ConfigNotice configNotice = ConfigNotice::none;
+    void configNoticeShow();
 
     // Queue.
     std::vector<ZuService> serviceList;

@@ -2,6 +2,7 @@
 // and rewritten whole after every change.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -66,6 +67,28 @@ const ConfigParamInfo kConfigParams[kZuConfigParamCount] = {
 const char* const kServiceParamNames[kZuServiceParamCount] = {
     "zu_auth_id_inscri", "zu_auth_key", "device_id", "access_token", "os", "version",
 };
+
+// The file is the player's to edit, and a server may send anything: a number read from it
+// stays within a range no count, time or identifier of the game comes near, so the sums and
+// steps made with a few of them (a reward on top of the coins, a loss counted) cannot
+// overflow.
+constexpr long kConfigNumberLimit = 1000000000000000L;  // 10^15
+
+long clampConfigNumber(long n, long lowest = -kConfigNumberLimit) {
+    return std::clamp(n, lowest, kConfigNumberLimit);
+}
+
+// Parameters that count from 1: a level or world below it names nothing.
+long lowestOf(ConfigParam p) {
+    switch (p) {
+        case ConfigParam::levelId:
+        case ConfigParam::max_level:
+        case ConfigParam::max_world:
+            return 1;
+        default:
+            return -kConfigNumberLimit;
+    }
+}
 
 const ConfigParamInfo& info(ConfigParam p) {
     const auto i = static_cast<int32_t>(p);
@@ -135,14 +158,33 @@ bool ZuApp::keepAsideUnreadableConfig(const std::string& path, const char* why) 
         aside = path + ".unreadable-" + ZuStringConvert(ZuTimeGetSecondsAsLong()) + "-" +
                 ZuStringConvert(n);
     }
+    // The player's progress is gone from their point of view: they are told, once.
+    configNotice = ConfigNotice::setAside;
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        eng::log("config file %s %s and cannot be moved aside; starting from defaults",
-                 path.c_str(), why);
+        configTroubleText = "config file " + path + " " + why +
+                            " and cannot be moved aside; starting from defaults";
+        eng::log("%s", configTroubleText.c_str());
         return false;
     }
-    eng::log("config file %s %s; kept as %s, starting from defaults", path.c_str(), why,
-             aside.c_str());
+    configTroubleText =
+        "config file " + path + " " + why + "; kept as " + aside + ", starting from defaults";
+    eng::log("%s", configTroubleText.c_str());
     return true;
+}
+
+void ZuApp::configNoticeShow() {
+    // A dialog over a sliding one, a loading level or the start-up bar would be lost among
+    // them; the notice waits for a quiet screen.
+    if (configNotice == ConfigNotice::none || !mDialogLayer || !dialogs.empty() || progressActive ||
+        levelTransition || serviceLock > 0) {
+        return;
+    }
+    if (configNotice == ConfigNotice::saveFailed) {
+        errorDialog("configSaveFailed");
+    } else {
+        errorDialog("configSetAside");
+    }
+    configNotice = ConfigNotice::none;
 }
 
 namespace {
@@ -193,11 +235,24 @@ void ZuApp::readConfig() {
 bool ZuApp::writeConfig() {
     if (!config || eng::Files::get().writableDir().empty()) return false;
     const std::string path = getConfigFilename();
+    std::string why;
     if (eng::Files::get().writeAtomic(path, config->getRootNode()->getFlattenValue(),
-                                      kConfigFileMode)) {
+                                      kConfigFileMode, &why)) {
+        if (configWriteFailing) {
+            eng::log("config file %s saved again", path.c_str());
+            configWriteFailing = false;
+            configTroubleText.clear();
+            if (configNotice == ConfigNotice::saveFailed) configNotice = ConfigNotice::none;
+        }
         return true;
     }
     eng::log("can not create file %s", path.c_str());
+    if (!configWriteFailing) {
+        configWriteFailing = true;
+        configTroubleText = "config file " + path + " cannot be saved (" + why +
+                            "); the game goes on and tries again at the next change";
+        configNotice = ConfigNotice::saveFailed;
+    }
     return false;
 }
 
@@ -226,7 +281,7 @@ std::string ZuApp::getConfigParamAsString(const std::string& name) {
 
 long ZuApp::getConfigParamAsLong(const std::string& name) {
     const ZuXmlNode* node = getConfigParam(name);
-    return node ? ZuStringToLong(node->getValue()) : 0;
+    return node ? clampConfigNumber(ZuStringToLong(node->getValue())) : 0;
 }
 
 void ZuApp::setConfigParam(const std::string& name, const std::string& text) {
@@ -246,7 +301,7 @@ std::string ZuApp::getConfigParamAsString(ConfigParam p) {
 }
 
 long ZuApp::getConfigParamAsLong(ConfigParam p) {
-    return ZuStringToLong(getConfigParamAsString(p));
+    return clampConfigNumber(ZuStringToLong(getConfigParamAsString(p)), lowestOf(p));
 }
 
 void ZuApp::setConfigParam(ConfigParam p, const std::string& text) {

@@ -73,6 +73,7 @@ void ZuApp::update(float dt) {
         endDialogPending = false;
     }
     livesUpdate();
+    configNoticeShow();
     retryParkedWebServices(now);
     drainServices(now);
 }

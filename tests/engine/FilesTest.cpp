@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -178,6 +179,68 @@ TEST_F(FilesTest, AtomicWriteOverADirectoryFailsAndCleansUp) {
     EXPECT_FALSE(files().writeAtomic(writable.file("taken"), "x"));
     EXPECT_EQ(writable.list(), std::vector<std::string>{"taken"});
     EXPECT_FALSE(log.lines.empty());
+    std::string why;
+    EXPECT_FALSE(files().writeAtomic(writable.file("taken"), "x", 0644, &why));
+    EXPECT_EQ(why, "Is a directory");
+}
+
+std::string linkOf(const std::string& path) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    return n < 0 ? "" : std::string(buffer, static_cast<size_t>(n));
+}
+
+// A link the player made (the save kept in a synchronised folder) keeps working: the file
+// it leads to gets the new content and the link itself stays.
+TEST_F(FilesTest, AtomicWriteThroughALinkReplacesTheFileItNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds
+        const char* lands;                                       // the file that changes
+        bool existed;
+    };
+    const Case cases[] = {
+        {"relative", {{"config.xml", "saves/real.xml"}}, "saves/real.xml", true},
+        {"chain",
+         {{"config.xml", "hop.xml"}, {"hop.xml", "saves/real.xml"}},
+         "saves/real.xml",
+         true},
+        {"absolute", {{"config.xml", "@saves/real.xml"}}, "saves/real.xml", true},
+        {"to a file not made yet", {{"config.xml", "saves/new.xml"}}, "saves/new.xml", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(dir.write("saves/real.xml", "old"));
+        for (const auto& [link, to] : c.links) {
+            const std::string target = to[0] == '@' ? dir.file(to.substr(1)) : to;
+            ASSERT_EQ(::symlink(target.c_str(), dir.file(link).c_str()), 0);
+        }
+        ASSERT_TRUE(files().writeAtomic(dir.file("config.xml"), "new", 0600));
+        EXPECT_EQ(dir.read(c.lands), "new");
+        EXPECT_EQ(modeOf(dir.file(c.lands)), 0600);
+        if (!c.existed) {
+            EXPECT_EQ(dir.read("saves/real.xml"), "old");
+        }
+        for (const auto& [link, to] : c.links) {
+            const std::string target = to[0] == '@' ? dir.file(to.substr(1)) : to;
+            EXPECT_EQ(linkOf(dir.file(link)), target) << link;
+        }
+        // Nothing left beside the links and the file.
+        EXPECT_EQ(dir.list("saves").size(), c.existed ? 1u : 2u);
+    }
+}
+
+TEST_F(FilesTest, AtomicWriteThroughALinkLoopFailsAndTouchesNothing) {
+    LogCapture log;
+    ASSERT_EQ(::symlink("b.xml", writable.file("a.xml").c_str()), 0);
+    ASSERT_EQ(::symlink("a.xml", writable.file("b.xml").c_str()), 0);
+    std::string why;
+    EXPECT_FALSE(files().writeAtomic(writable.file("a.xml"), "x", 0644, &why));
+    EXPECT_EQ(why, "too many levels of symbolic links");
+    EXPECT_TRUE(log.contains("can not create file " + writable.file("a.xml")));
+    EXPECT_EQ(linkOf(writable.file("a.xml")), "b.xml");
+    EXPECT_EQ(writable.list(), (std::vector<std::string>{"a.xml", "b.xml"}));
 }
 
 }  // namespace

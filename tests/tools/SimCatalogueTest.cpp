@@ -3,6 +3,7 @@
 // settle in "config.1.6.xml" exactly as the game keeps them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -213,6 +214,31 @@ TEST_F(SimCatalogue, MovesUsedUpLeaveWithTheBackKey) {
     EXPECT_EQ(field(lastLine(left.out), "left"), "true");
     EXPECT_EQ(value("level_info_4_nbWinLose"), "-1");
     EXPECT_EQ(value("flush_id"), "1");
+}
+
+TEST_F(SimCatalogue, AConfigurationThatCannotBeSavedFailsTheRun) {
+    ASSERT_EQ(::mkdir(config.file("config.1.6.xml").c_str(), 0700), 0);
+    const SimRun run = play(1, {"--moves", "2,0>3,0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(config.file("config.1.6.xml") + " cannot be saved (Is a directory)"),
+              std::string::npos)
+        << run.err;
+    // No summary claims a result that is not on disk.
+    EXPECT_EQ(field(lastLine(run.out), "level"), "");
+}
+
+TEST_F(SimCatalogue, AConfigurationSetAsideIsSaidAndTheRunGoesOn) {
+    ASSERT_TRUE(config.write("config.1.6.xml", "<config><max_level>3</max_le"));
+    const SimRun run = play(1, {"--moves", "2,0>3,0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(
+        run.err.find("is not well-formed; kept as " + config.path() + "config.1.6.xml.unreadable-"),
+        std::string::npos)
+        << run.err;
+    const std::string summary = lastLine(run.out);
+    EXPECT_EQ(field(summary, "won"), "true") << summary;
+    EXPECT_EQ(field(summary, "saved"), "true");
+    EXPECT_EQ(value("max_level"), "2");
 }
 
 TEST_F(SimCatalogue, UsageErrors) {

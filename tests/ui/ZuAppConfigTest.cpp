@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "ui/ZuAppTestSupport.h"
@@ -74,6 +76,72 @@ TEST_F(Config, DefaultsApplyOnlyToAbsence) {
         auto next = reopened();
         EXPECT_EQ(next->getConfigParamAsString(c.p), c.text);
     }
+}
+
+// Hand-edited or hostile numbers are held in a range whose sums cannot overflow, and a
+// level or world is never below 1.
+TEST_F(Config, NumbersReadAreHeldInRange) {
+    constexpr long kLimit = 1000000000000000L;
+    struct Case {
+        const char* name;
+        const char* stored;
+        long read;
+    };
+    const Case cases[] = {
+        {"player_virtualCurrency", "9223372036854775807", kLimit},
+        {"player_virtualCurrency", "99999999999999999999999", kLimit},
+        {"player_localVirtualCurrency", "-9223372036854775808", -kLimit},
+        {"level_info_3_nbWinLose", "-9223372036854775808", -kLimit},
+        {"level_info_3_nbWinLose", "9223372036854775807", kLimit},
+        {"max_level", "-5", 1},
+        {"max_level", "0", 1},
+        {"max_world", "-9223372036854775808", 1},
+        {"player_levelId", "-2", 1},
+        {"max_level", "17", 17},
+        {"player_localLives", "-3", -3},
+        {"player_localLivesCountdown", "1700001200", 1700001200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.stored);
+        ASSERT_TRUE(dir.write(ZuApp::kConfigFileName, std::string("<config><") + c.name + ">" +
+                                                          c.stored + "</" + c.name + "></config>"));
+        auto app = eng::make<ZuApp>();
+        ConfigParam p = ConfigParam::id;
+        bool enumerated = false;
+        for (int32_t i = 0; i < kZuConfigParamCount; ++i) {
+            if (ZuApp::getConfigParamLongName(static_cast<ConfigParam>(i)) == c.name) {
+                p = static_cast<ConfigParam>(i);
+                enumerated = true;
+            }
+        }
+        if (enumerated) {
+            EXPECT_EQ(app->getConfigParamAsLong(p), c.read);
+        } else {
+            EXPECT_EQ(app->getConfigParamAsLong(c.name), c.read);
+        }
+        // The text itself is kept as the file holds it.
+        EXPECT_EQ(app->getConfigParamAsString(c.name), c.stored);
+    }
+}
+
+// The sums made from the largest balances stay defined (UBSan stops the test otherwise).
+TEST_F(Config, SumsOfExtremeBalancesDoNotOverflow) {
+    ASSERT_TRUE(
+        dir.write(ZuApp::kConfigFileName,
+                  "<config><player_virtualCurrency>9223372036854775807</player_virtualCurrency>"
+                  "<player_localVirtualCurrency>9223372036854775807</player_localVirtualCurrency>"
+                  "<player_creditsBonus>9223372036854775807</player_creditsBonus>"
+                  "<player_localLives>9223372036854775807</player_localLives></config>"));
+    auto app = eng::make<ZuApp>();
+    EXPECT_EQ(app->playerGetNbCoins(), 2000000000000000L);
+    EXPECT_EQ(app->playerGetNbLives(), 2000000000000000L);
+    ASSERT_TRUE(
+        dir.write(ZuApp::kConfigFileName,
+                  "<config><player_virtualCurrency>-9223372036854775808</player_virtualCurrency>"
+                  "<player_localVirtualCurrency>5</player_localVirtualCurrency></config>"));
+    auto poor = eng::make<ZuApp>();
+    EXPECT_EQ(poor->playerGetNbCoins(), -1000000000000000L + 5);
+    EXPECT_EQ(poor->playerDecreaseNbCoins(10), 0);  // nothing to pay with
 }
 
 TEST_F(Config, NameTablesAndBuilders) {
@@ -227,6 +295,100 @@ TEST_F(Config, AWriteThatFailsKeepsTheValuesAndTriesAgain) {
     EXPECT_EQ(own.read("gone/config.1.6.xml"),
               "<config><player_virtualCurrency>50</player_virtualCurrency>"
               "<player_localLives>4</player_localLives></config>");
+}
+
+// A failed save is said once in the trouble line (what the tools print), stays said while
+// the file keeps failing, and clears at the first change that saves again.
+TEST_F(Config, AFailedSaveIsToldUntilAChangeSavesAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> spoil;
+        std::function<void(const TempDir&)> mend;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a directory in its place",
+         [](const TempDir& d) {
+             ASSERT_EQ(::mkdir(d.file(ZuApp::kConfigFileName).c_str(), 0700), 0);
+         },
+         [](const TempDir& d) { ASSERT_EQ(::rmdir(d.file(ZuApp::kConfigFileName).c_str()), 0); },
+         "Is a directory"},
+        {"the folder gone",
+         [](const TempDir& d) { ASSERT_EQ(::rmdir(d.file("saves").c_str()), 0); },
+         [](const TempDir& d) { ASSERT_EQ(::mkdir(d.file("saves").c_str(), 0700), 0); },
+         "No such file or directory"},
+        {"a link that loops",
+         [](const TempDir& d) {
+             ASSERT_EQ(::symlink(ZuApp::kConfigFileName, d.file(ZuApp::kConfigFileName).c_str()),
+                       0);
+         },
+         [](const TempDir& d) { ASSERT_EQ(::unlink(d.file(ZuApp::kConfigFileName).c_str()), 0); },
+         "too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir own;
+        // The file lives in a sub-folder, so that the folder itself can go.
+        const bool inSub = std::string(c.name) == "the folder gone";
+        const std::string folder = own.path() + (inSub ? "saves/" : "");
+        eng::Files::get().setWritableDir(folder);
+        auto app = eng::make<ZuApp>();
+        EXPECT_TRUE(app->configSaved());
+        EXPECT_EQ(app->configTrouble(), "");
+        c.spoil(own);
+        app->setConfigParam(ConfigParam::virtualCurrency, 50L);
+        EXPECT_FALSE(app->configSaved());
+        const std::string trouble = app->configTrouble();
+        EXPECT_NE(trouble.find(folder + ZuApp::kConfigFileName + " cannot be saved"),
+                  std::string::npos)
+            << trouble;
+        EXPECT_NE(trouble.find(c.why), std::string::npos) << trouble;
+        app->setConfigParam(ConfigParam::localLives, 3L);
+        EXPECT_FALSE(app->configSaved());
+        EXPECT_EQ(app->configTrouble(), trouble);
+        EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::virtualCurrency), 50);
+
+        c.mend(own);
+        app->setConfigParam(ConfigParam::music, 0L);
+        EXPECT_TRUE(app->configSaved());
+        EXPECT_EQ(app->configTrouble(), "");
+        EXPECT_TRUE(log.contains("saved again"));
+        auto next = eng::make<ZuApp>();
+        EXPECT_EQ(next->getConfigParamAsLong(ConfigParam::virtualCurrency), 50);
+        EXPECT_EQ(next->getConfigParamAsLong(ConfigParam::localLives), 3);
+    }
+}
+
+TEST_F(Config, AFileSetAsideIsToldInTheTroubleLine) {
+    ASSERT_TRUE(dir.write(ZuApp::kConfigFileName, "<config><music>0</mus"));
+    auto app = eng::make<ZuApp>();
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::music), 1);
+    EXPECT_NE(app->configTrouble().find("is not well-formed; kept as " + dir.path()),
+              std::string::npos)
+        << app->configTrouble();
+    // Saving works: the file set aside is news, not a failing save.
+    app->setConfigParam(ConfigParam::music, 0L);
+    EXPECT_TRUE(app->configSaved());
+}
+
+// The player's own link to their saved game (a synchronised folder, say) is followed: the
+// game reads and writes the file it names, and the link stays a link.
+TEST_F(Config, ALinkedConfigurationIsFollowed) {
+    TempDir elsewhere;
+    ASSERT_TRUE(
+        elsewhere.write("mine.xml", "<config><player_localLives>2</player_localLives></config>"));
+    ASSERT_EQ(
+        ::symlink(elsewhere.file("mine.xml").c_str(), dir.file(ZuApp::kConfigFileName).c_str()), 0);
+    auto app = eng::make<ZuApp>();
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::localLives), 2);
+    app->setConfigParam(ConfigParam::localLives, 4L);
+    EXPECT_TRUE(app->configSaved());
+    EXPECT_EQ(elsewhere.read("mine.xml"),
+              "<config><player_localLives>4</player_localLives></config>");
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file(ZuApp::kConfigFileName).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(reopened()->getConfigParamAsLong(ConfigParam::localLives), 4);
 }
 
 TEST_F(Config, WithoutAWritableDirectoryNothingTouchesTheDisk) {

@@ -158,6 +158,29 @@ TEST_F(ZuAppLevelPlay, ARewardOutlivesTheApplication) {
     EXPECT_EQ(game->dialogs.size(), 1u);
 }
 
+// A first win's reward on the largest balance, and a win or loss counted on the largest
+// win-loss records, stay defined (UBSan stops the test otherwise) and stay at the top.
+TEST_F(ZuAppLevelPlay, ExtremeStoredNumbersSettleWithoutOverflow) {
+    game->setConfigParam(ConfigParam::virtualCurrency, "9223372036854775807");
+    game->setConfigParam(ZuApp::getLevelConfigParamName(1, "nbWinLose"), "9223372036854775807");
+    openAndPlay(1);
+    swapTopRight();
+    ASSERT_TRUE(level()->won);
+    EXPECT_EQ(stored(ConfigParam::virtualCurrency), 1000000000000000L);
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(1, "nbWinLose")), 1000000000000000L);
+}
+
+TEST_F(ZuAppLevelPlay, ALossOnTheLargestRecordOfLossesSettlesWithoutOverflow) {
+    game->setMaxLevel(2);
+    game->setConfigParam(ZuApp::getLevelConfigParamName(2, "nbWinLose"), "-9223372036854775808");
+    openAndPlay(2);
+    swapTopRight();
+    ASSERT_FALSE(level()->won);
+    pressNamed("level_end_banner_quit");
+    headless.advance(2);
+    EXPECT_EQ(stored(ZuApp::getLevelConfigParamName(2, "nbWinLose")), -1000000000000000L);
+}
+
 TEST_F(ZuAppLevelPlay, LosingLeavesThroughTheLoseDialog) {
     game->setMaxLevel(2);
     openAndPlay(2);

@@ -3,6 +3,10 @@
 // while one slides, and the back key closes the top dialog before anything else.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -361,6 +365,76 @@ TEST_F(ZuDialogFrame, MessageDialogsMakeRoomForTheirIcon) {
     headless.advance(kSlide + 0.05);
     app->topDialog()->mainButton->activate();
     EXPECT_EQ(app->dialogs.size(), 3u);
+}
+
+void textsUnder(const eng::Node* node, std::vector<std::string>& out) {
+    for (const auto& child : node->children()) {
+        if (auto* label = dynamic_cast<const eng::TextLabel*>(child.get())) {
+            out.push_back(label->text());
+        }
+        textsUnder(child.get(), out);
+    }
+}
+
+bool showsText(const ZuDialog* dialog, const std::string& text) {
+    std::vector<std::string> texts;
+    if (dialog) textsUnder(dialog->root.get(), texts);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The player hears of a save that fails once, in an error dialog over a quiet screen, not at
+// every change that fails again; a save that works and then fails again is news again.
+TEST_F(ZuDialogFrame, AFailingSaveIsShownOnceUntilASaveWorksAgain) {
+    const std::string config = dir.file(ZuApp::kConfigFileName);
+    std::remove(config.c_str());
+    ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+    // Not over another dialog: it waits until that one has gone.
+    openDialog(false);
+    app->setConfigParam(ConfigParam::music, 0L);
+    headless.advance(0.5);
+    ASSERT_EQ(app->dialogs.size(), 1u);
+    EXPECT_NE(app->topDialog()->title, "key_error");
+    app->closeDialogView();
+    headless.advance(kSlide + 0.05);
+    ASSERT_EQ(app->dialogs.size(), 1u);
+    EXPECT_EQ(app->topDialog()->title, "key_error");
+    EXPECT_TRUE(showsText(app->topDialog(), "configSaveFailed"));
+    headless.advance(kSlide + 0.05);
+    app->topDialog()->mainButton->activate();
+    headless.advance(kSlide + 0.05);
+    EXPECT_TRUE(app->dialogs.empty());
+
+    for (long i = 0; i < 3; ++i) {
+        app->setConfigParam(ConfigParam::sounds, i);
+        headless.advance(0.2);
+    }
+    EXPECT_TRUE(app->dialogs.empty());
+
+    ASSERT_EQ(::rmdir(config.c_str()), 0);
+    app->setConfigParam(ConfigParam::sounds, 1L);
+    headless.advance(0.2);
+    EXPECT_TRUE(app->dialogs.empty());
+    EXPECT_TRUE(dir.exists(ZuApp::kConfigFileName));
+    std::remove(config.c_str());
+    ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+    app->setConfigParam(ConfigParam::sounds, 0L);
+    headless.advance(0.2);
+    ASSERT_EQ(app->dialogs.size(), 1u);
+    EXPECT_TRUE(showsText(app->topDialog(), "configSaveFailed"));
+}
+
+TEST_F(ZuDialogFrame, ASavedGameSetAsideIsShownOnceAtTheNextStart) {
+    ASSERT_TRUE(dir.write(ZuApp::kConfigFileName, "<config><max_level>40</max_le"));
+    auto next = eng::make<DialogApp>();
+    ASSERT_TRUE(next->init());
+    eng::Stage::get().runScene(ZuApp::scene(next));
+    headless.advance(3);
+    ASSERT_EQ(next->dialogs.size(), 1u);
+    EXPECT_EQ(next->topDialog()->title, "key_error");
+    EXPECT_TRUE(showsText(next->topDialog(), "configSetAside"));
+    next->topDialog()->mainButton->activate();
+    headless.advance(3);
+    EXPECT_TRUE(next->dialogs.empty());
 }
 
 TEST_F(ZuDialogFrame, TheCrossPromotionIsOfferedOncePerPicture) {

@@ -83,6 +83,11 @@ TEXTS = {
     "no_more_lives": ("No more lives", "Plus de vies"),
     "nbLives": ("lives", "vies"),
     "key_error": ("Error", "Erreur"),
+    # The saved game.
+    "configSaveFailed": ("Your progress could not be saved. The game will try again.",
+                         "Votre progression n'a pas pu être enregistrée. Le jeu réessaiera."),
+    "configSetAside": ("Your saved game could not be read. A new game begins.",
+                       "Votre partie enregistrée n'a pas pu être lue. Une nouvelle partie commence."),
     "booster_1_nom": ("Line bomb", "Bombe ligne"),
     "booster_1_description": ("Turns a piece into a line bomb.",
                               "Transforme une pièce en bombe ligne."),

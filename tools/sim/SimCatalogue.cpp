@@ -196,6 +196,22 @@ bool Run::startUp(std::string& error) {
         error = "the application did not finish starting";
         return false;
     }
+    // A run whose results cannot be kept is no use to the designer; a configuration that
+    // was set aside is news they read, then the error dialog is closed as a player would.
+    if (!mApp->configSaved()) {
+        error = mApp->configTrouble();
+        return false;
+    }
+    if (!mApp->configTrouble().empty()) {
+        std::fprintf(stderr, "morselmaw-sim: %s\n", mApp->configTrouble().c_str());
+        const ZuDialog* top = mApp->topDialog();
+        if (top && top->title == "key_error" && tapButton(top->mainButton.get()) &&
+            !waitFor([this] { return mApp->dialogs.empty() && mApp->getServiceLock() == 0; },
+                     kDialogLimit)) {
+            error = "the error dialog did not close";
+            return false;
+        }
+    }
     const long n = mOptions.levelId;
     const ZuLevelInfo* info = mApp->getLevelInfo(n);
     if (!info || !info->declared) {
@@ -318,6 +334,11 @@ bool Run::play(std::string& error) {
             if (!mLevel->running) break;
         }
         if (move.buy) continue;  // nothing on offer while the level runs
+        if (!mApp->configSaved()) {
+            // The rest of the run would be played over the game's error dialog.
+            error = mApp->configTrouble();
+            return false;
+        }
         if (!mSession.onBoard(move)) {
             error = "move " + std::to_string(number + 1) + " is outside the board";
             return false;
@@ -380,19 +401,21 @@ void Run::printSummary() {
     if (mOptions.json) {
         std::printf(
             "{\"level\":%ld,\"won\":%s,\"score\":%ld,\"stars\":%ld,\"lives\":%ld,\"coins\":%ld,"
-            "\"maxLevel\":%ld,\"bought\":%s,\"left\":%s,\"pendingResults\":%d}\n",
+            "\"maxLevel\":%ld,\"bought\":%s,\"left\":%s,\"pendingResults\":%d,"
+            "\"saved\":%s}\n",
             n, won ? "true" : "false", score, stars, lives, coins, maxLevel,
-            mBought ? "true" : "false", mLeft ? "true" : "false", pending);
+            mBought ? "true" : "false", mLeft ? "true" : "false", pending,
+            mApp->configSaved() ? "true" : "false");
         return;
     }
     std::printf(
         "level %ld %s with %ld points; best stars %ld; lives %ld; coins %ld; highest level %ld; "
-        "%d result(s) waiting for the server\n",
+        "%d result(s) waiting for the server%s\n",
         n,
         won     ? "won"
         : mLeft ? "left"
                 : "lost",
-        score, stars, lives, coins, maxLevel, pending);
+        score, stars, lives, coins, maxLevel, pending, mApp->configSaved() ? "" : "; NOT SAVED");
 }
 
 int Run::execute() {
@@ -406,6 +429,11 @@ int Run::execute() {
         return 1;
     }
     printSummary();
+    // The summary above is what the player holds in memory; it did not reach the disk.
+    if (!mApp->configSaved()) {
+        std::fprintf(stderr, "morselmaw-sim: %s\n", mApp->configTrouble().c_str());
+        return 1;
+    }
     return 0;
 }
 
