@@ -40,7 +40,8 @@ const ZuXmlNode* child(const ZuXmlNode* node, const std::string& type) {
 // The calls whose string arguments are shown as text ids.
 const char* const kTextCalls[] = {"createLabel",         "setLabelText",     "localizeText",
                                   "ZuUtilslocalizeText", "initDialogBgView", "dialogMsg",
-                                  "errorDialog",         "msgDialog"};
+                                  "errorDialog",         "msgDialog",
+                                  "standardButton"};
 
 // An argument that is a text id rather than a picture, a number or a format.
 bool looksLikeTextId(const std::string& literal) {

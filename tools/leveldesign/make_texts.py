@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Writes data/langues.xml and the text files data/textes_1.xml (English) and
-data/textes_2.xml (French) from the table below, the tips of data/levels.xml and the
-products of data/shop.xml.
+data/textes_2.xml (French) from the tables below, one per screen, and the world names.
 
-    python3 tools/leveldesign/make_texts.py
+    python3 tools/leveldesign/make_texts.py [--check]
 
-Every text id the game can show must be here; tests/data/TextIdsTest.cpp checks the code,
-the level files and the shop against the written files. Deterministic: the same table gives
-the same files, and each language's checksum is the MD5 of its texts in file order.
+Every text id the game can show must be here, in every language; tests/data/TextIdsTest.cpp
+checks the code, the level files and the shop against the written files. Deterministic: the
+same tables give the same files, and each language's checksum is the MD5 of its texts in
+file order. --check builds everything and fails when the files in data/ differ.
+
+Adding texts: put them in the table of their screen, id: (English, French). A new screen
+gets a table of its own, named in SCREENS. An id lives in one table only. Write plain
+French punctuation ("Bravo !"): the space before ! ? : ; and inside guillemets becomes a
+no-break space here, so a line never starts with the mark. Keep texts short: labels are
+scaled down to fit their boxes, and a long text ends up small.
 """
 import hashlib
 import os
 import re
+import sys
 from xml.sax.saxutils import escape, quoteattr
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -19,19 +26,21 @@ DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
 
 LANGUAGES = [("1", "en"), ("2", "fr")]
 
-# id: (English, French)
-TEXTS = {
-    # Settings and promotion codes (also built into the game).
+# The settings panel and the promotion code dialog (the game also has these built in).
+SETTINGS = {
     "paramsSettingsHelp": ("Help", "Aide"),
     "paramsSettingsPrivacy": ("Privacy Policy", "Confidentialité"),
     "paramsSettingsPromo": ("Promo Code", "Code promo"),
     "paramsSettingsTerms": ("Terms & Conditions", "Conditions d'utilisation"),
-    "paramsSettingsTitle": ("Parameters", "Paramètres"),
+    "paramsSettingsTitle": ("Settings", "Réglages"),
     "promoCodeEnterTitle": ("Enter Code", "Saisir le code"),
     "promoCodeTitle": ("Promo Code", "Code promo"),
     "promoCodeValidate": ("Redeem", "Valider"),
     "toContinue": ("Continue", "Continuer"),
-    # Level dialogs.
+}
+
+# The level start and end dialogs, the goal dialog and the standard dialogs.
+LEVEL_DIALOGS = {
     "toPlay": ("Play", "Jouer"),
     "next": ("Next", "Suivant"),
     "toReplay": ("Replay", "Rejouer"),
@@ -45,9 +54,14 @@ TEXTS = {
     "Ok": ("OK", "OK"),
     "ok": ("OK", "OK"),
     "Level": ("Level", "Niveau"),
-    # End of a level.
+    "key_error": ("Error", "Erreur"),
+    "key_ok": ("OK", "OK"),
+}
+
+# The end of a level: the win banner, the lose dialog and its offers.
+LEVEL_END = {
     "bannerWin": ("Delicious!", "Délicieux !"),
-    "game_finished": ("Out of luck this time!", "Pas de chance cette fois !"),
+    "game_finished": ("So close!", "Si près du but !"),
     "toLeave": ("Leave", "Quitter"),
     "stroke_1_nom": ("+10 moves", "+10 coups"),
     "stroke_1_description": ("Ten more moves to finish the level.",
@@ -58,7 +72,10 @@ TEXTS = {
     "levelbuy_1_nom": ("Skip the level", "Passer le niveau"),
     "levelbuy_1_description": ("Win this level at once and open the next one.",
                                "Gagnez ce niveau tout de suite et ouvrez le suivant."),
-    # Goals.
+}
+
+# Goal kinds (the goal dialog's title) and their descriptions.
+GOALS = {
     "gameMode1": ("Score", "Score"),
     "gameMode2": ("Jelly", "Gelée"),
     "gameMode3": ("Against the clock", "Contre la montre"),
@@ -71,7 +88,18 @@ TEXTS = {
                   "Marquez un maximum de points avant la fin du temps."),
     "goal_receipe": ("Collect every ingredient of the recipe.",
                      "Récoltez tous les ingrédients de la recette."),
-    # Shop, boosters and lives.
+}
+
+# The saved game: told when it cannot be written or read.
+SAVED_GAME = {
+    "configSaveFailed": ("Your progress could not be saved. The game will try again.",
+                         "Votre progression n'a pas pu être enregistrée. Le jeu réessaiera."),
+    "configSetAside": ("Your saved game could not be read. A new game begins.",
+                       "Votre partie enregistrée n'a pas pu être lue. Une nouvelle partie commence."),
+}
+
+# The shop, boosters and rule products, lives.
+SHOP = {
     "shop": ("Shop", "Boutique"),
     "toBuy": ("Buy", "Acheter"),
     "coins": ("coins", "pièces"),
@@ -82,12 +110,6 @@ TEXTS = {
     "buyCredits": ("Refill lives", "Recharger les vies"),
     "no_more_lives": ("No more lives", "Plus de vies"),
     "nbLives": ("lives", "vies"),
-    "key_error": ("Error", "Erreur"),
-    # The saved game.
-    "configSaveFailed": ("Your progress could not be saved. The game will try again.",
-                         "Votre progression n'a pas pu être enregistrée. Le jeu réessaiera."),
-    "configSetAside": ("Your saved game could not be read. A new game begins.",
-                       "Votre partie enregistrée n'a pas pu être lue. Une nouvelle partie commence."),
     "booster_1_nom": ("Line bomb", "Bombe ligne"),
     "booster_1_description": ("Turns a piece into a line bomb.",
                               "Transforme une pièce en bombe ligne."),
@@ -136,9 +158,12 @@ TEXTS = {
     "product_55_nom": ("Sleepy spider", "Araignée endormie"),
     "product_55_description": ("Spiders never come down to eat your pieces.",
                                "Les araignées ne descendent plus manger vos pièces."),
-    # Tutorial tips: the swap tutorials of levels 1 to 4, the counters, each obstacle.
+}
+
+# Tutorial tips: the swap tutorials of levels 1 to 4, the counters, each obstacle.
+TIPS = {
     "tip_1_title": ("Recipe done", "Recette terminée"),
-    "tip_1_description": ("This ingredient is all collected. Keep going!",
+    "tip_1_description": ("That ingredient is all collected. Keep going!",
                           "Cet ingrédient est au complet. Continuez !"),
     "tip_2_title": ("Recipes", "Recettes"),
     "tip_2_description": ("Match the pieces shown here to collect them. Collect them all to win.",
@@ -191,9 +216,9 @@ TEXTS = {
     "tip_207_title": ("Cartons", "Cartons"),
     "tip_207_description": ("Break a carton to see what is inside: a piece, a bomb or an obstacle.",
                             "Cassez un carton pour voir ce qu'il cache : une pièce, une bombe ou un obstacle."),
-    "tip_208_title": ("Blobs", "Pâtes"),
+    "tip_208_title": ("Blobs", "Pâte gluante"),
     "tip_208_description": ("A blob spreads after each move unless you destroy one.",
-                            "Une pâte s'étend après chaque coup, sauf si vous en détruisez une."),
+                            "La pâte gluante s'étend après chaque coup, sauf si vous en détruisez un bout."),
     "tip_209_title": ("Vortex", "Tourbillon"),
     "tip_209_description": ("An open vortex swallows a bomb each move. A hit closes it for a while.",
                             "Un tourbillon ouvert avale une bombe à chaque coup. Un coup le referme un moment."),
@@ -206,6 +231,7 @@ TEXTS = {
     "tip_212_title": ("Collect bombs", "Récoltez des bombes"),
     "tip_212_description": ("Some recipes ask for bombs: make them and set them off.",
                             "Certaines recettes demandent des bombes : créez-les et faites-les exploser."),
+
 }
 
 # Names of the 23 worlds (category 4 products: world_N_nom, world_N_description).
@@ -225,12 +251,50 @@ WORLDS = [
 ]
 
 
+# Every table of texts, by screen.
+SCREENS = [
+    ("settings", SETTINGS),
+    ("level dialogs", LEVEL_DIALOGS),
+    ("level end", LEVEL_END),
+    ("goals", GOALS),
+    ("saved game", SAVED_GAME),
+    ("shop", SHOP),
+    ("tips", TIPS),
+]
+
+# The shape of a text id (a text shown with this shape is an id left untranslated).
+ID_PATTERN = re.compile(r"^[A-Za-z][A-Za-z0-9]*(_[A-Za-z0-9]+)+$|^[a-z]+[A-Z][A-Za-z0-9]*$")
+NBSP = "\u00a0"
+
+
+def french_spacing(text):
+    """The space before ! ? : ; and inside guillemets made a no-break space."""
+    text = re.sub(r" ([!?:;»])", NBSP + r"\1", text)
+    return re.sub(r"« ", "«" + NBSP, text)
+
+
 def all_texts():
-    texts = dict(TEXTS)
+    texts = {}
+    errors = []
+    for screen, table in SCREENS:
+        for tid, pair in table.items():
+            if tid in texts:
+                errors.append("%s: %s is already in another table" % (screen, tid))
+            if len(pair) != len(LANGUAGES) or any(not t.strip() for t in pair):
+                errors.append("%s: %s needs a text in each of %d languages"
+                              % (screen, tid, len(LANGUAGES)))
+                continue
+            for t in pair:
+                # A text that reads like an id, or a placeholder left behind.
+                if ID_PATTERN.match(t) or re.search(r"TODO|XXX|\?\?\?", t):
+                    errors.append("%s: %s reads %r" % (screen, tid, t))
+            texts[tid] = pair
+    if errors:
+        raise SystemExit("\n".join(errors))
     for n, (en, fr) in enumerate(WORLDS, start=1):
         texts["world_%d_nom" % n] = (en, fr)
         texts["world_%d_description" % n] = ("World %d: %s." % (n, en), "Monde %d : %s." % (n, fr))
-    return texts
+    return {tid: (en, french_spacing(fr)) for tid, (en, fr) in texts.items()}
 
 
 def check_data(texts):
@@ -257,19 +321,38 @@ def text_file(texts, index):
 
 
 def main():
+    check = "--check" in sys.argv[1:]
     texts = all_texts()
     check_data(texts)
+    files = {}
     entries = []
     for index, (lid, code) in enumerate(LANGUAGES):
         content, md5 = text_file(texts, index)
-        with open(os.path.join(DATA, "textes_%s.xml" % lid), "w", encoding="utf-8") as f:
-            f.write(content)
+        files["textes_%s.xml" % lid] = content
         entries.append('    <language id="%s" md5="%s">\n      <code>%s</code>\n    </language>\n'
                        % (lid, md5, code))
-    with open(os.path.join(DATA, "langues.xml"), "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<root>\n  <languages>\n%s'
-                "  </languages>\n</root>\n" % "".join(entries))
-    print("wrote data/langues.xml, %s" % ", ".join("data/textes_%s.xml" % l for l, _ in LANGUAGES))
+    files["langues.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n<root>\n  <languages>\n%s'
+                            "  </languages>\n</root>\n" % "".join(entries))
+    stale = []
+    for name, content in sorted(files.items()):
+        path = os.path.join(DATA, name)
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != content:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+            continue
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(content)
+    if check:
+        if stale:
+            raise SystemExit("out of date, run tools/leveldesign/make_texts.py: %s"
+                             % ", ".join("data/" + n for n in stale))
+        print("data/langues.xml and the text files are up to date (%d texts)" % len(texts))
+        return
+    print("wrote %s (%d texts)" % (", ".join("data/" + n for n in sorted(files)), len(texts)))
 
 
 if __name__ == "__main__":
