@@ -65,25 +65,28 @@ eng::Vec2 ZuJellyCell::getPosition() const {
 void ZuJellyCell::swapIds(ZuJellyCell& other) {
     std::swap(id, other.id);
     std::swap(strength, other.strength);
-    eng::Node* mine = viewId;
-    eng::Node* theirs = other.viewId;
+    // Held while the slots change hands, so neither view is released on the way.
+    const eng::Ref<eng::Node> mine(viewId.get());
+    const eng::Ref<eng::Node> theirs(other.viewId.get());
     viewId = nullptr;
     other.viewId = nullptr;
-    setViewId(theirs);
-    other.setViewId(mine);
+    setViewId(theirs.get());
+    other.setViewId(mine.get());
 }
 
 // ---- views ----
 
-void ZuJellyCell::setView(eng::Node*& slot, eng::Node* node, eng::Node* layer, int z) {
+void ZuJellyCell::setView(ZuJellyCellView& slot, eng::Node* node, eng::Node* layer, int z) {
     slot = node;
     if (!node) return;
     if (!node->parent() && layer) layer->addChild(node, z);
     updateViewPosition(node);
 }
 
-void ZuJellyCell::clearView(eng::Node*& slot) {
-    eng::Node* node = std::exchange(slot, nullptr);
+void ZuJellyCell::clearView(ZuJellyCellView& slot) {
+    // The slot's reference keeps the node alive through its removal.
+    const eng::Ref<eng::Node> node(slot.get());
+    slot = nullptr;
     if (node) node->removeFromParent(true);
 }
 

@@ -3,18 +3,29 @@
 // is filled once per level load and never resized until the level is unloaded, so the rest
 // of the game keeps plain pointers to cells (selection, hint pair, swap pair).
 //
-// A cell only refers to its views: the scene graph owns them. The content and jelly views
-// live in the board clipper (`pieceLayer`), so a piece falling in from above shows only over
-// active cells; links, highlights and effects live on the level controller (`overLayer`).
-// Copying a cell copies every field, view pointers included (the copy shares the views).
-// Main thread only.
+// The scene graph shows a cell's views; the cell also holds a reference on each, so a view
+// it names is alive for as long as it names it, attached or not (a hole has no layer to
+// attach to). The content and jelly views live in the board clipper (`pieceLayer`), so a
+// piece falling in from above shows only over active cells; links, highlights and effects
+// live on the level controller (`overLayer`). Copying a cell copies every field, views
+// included (the copy shares them). Main thread only.
 #include <cstdint>
 
 #include "engine/Geometry.h"
+#include "engine/Node.h"
 
-namespace eng {
-class Node;
-}
+// One view slot of a cell: reads as the node pointer it holds, and keeps that node alive.
+class ZuJellyCellView {
+public:
+    ZuJellyCellView() = default;
+    ZuJellyCellView(eng::Node* node) : mNode(node) {}  // NOLINT: reads like the pointer
+    operator eng::Node*() const { return mNode.get(); }  // NOLINT
+    eng::Node* operator->() const { return mNode.get(); }
+    eng::Node* get() const { return mNode.get(); }
+
+private:
+    eng::Ref<eng::Node> mNode;
+};
 
 // What a cell holds. The same numbers are used in level files, recipes, tips and bonus
 // creation.
@@ -96,15 +107,15 @@ public:
     void updatePosition() const;
 
     // ---- data, in the order the level format and the views use them ----
-    eng::Node* viewJelly = nullptr;
-    eng::Node* viewJellyFx = nullptr;
-    eng::Node* viewId = nullptr;
-    eng::Node* viewIce = nullptr;  // no rule fills it
-    eng::Node* viewChaine = nullptr;
-    eng::Node* viewChaineFxRight = nullptr;
-    eng::Node* viewChaineFxBottom = nullptr;
-    eng::Node* viewSelection = nullptr;
-    eng::Node* viewFx = nullptr;
+    ZuJellyCellView viewJelly;
+    ZuJellyCellView viewJellyFx;
+    ZuJellyCellView viewId;
+    ZuJellyCellView viewIce;  // no rule fills it
+    ZuJellyCellView viewChaine;
+    ZuJellyCellView viewChaineFxRight;
+    ZuJellyCellView viewChaineFxBottom;
+    ZuJellyCellView viewSelection;
+    ZuJellyCellView viewFx;
     bool active = true;
     bool hitThisTurn = false;
     bool touchEnabled = true;
@@ -121,6 +132,6 @@ public:
     eng::Node* pieceLayer = nullptr;
 
 private:
-    void setView(eng::Node*& slot, eng::Node* node, eng::Node* layer, int z);
-    static void clearView(eng::Node*& slot);
+    void setView(ZuJellyCellView& slot, eng::Node* node, eng::Node* layer, int z);
+    static void clearView(ZuJellyCellView& slot);
 };

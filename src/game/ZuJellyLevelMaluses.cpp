@@ -136,7 +136,7 @@ void ZuJellyLevelVC::vortexSwallow(ZuJellyCell* vortex, ZuJellyCell* bonus) {
                 createTileAnim(getAnimationFiles("malus_24_Malus24MalusEffect4"), false, false));
 
     // The bonus leaves its cell at once; its picture flies into the hole.
-    eng::Ref<eng::Node> flying = bonus->viewId;
+    eng::Ref<eng::Node> flying = bonus->viewId.get();
     bonus->viewId = nullptr;
     bonus->id = kZuCellEmpty;
     bonus->strength = 0;
@@ -172,7 +172,7 @@ void ZuJellyLevelVC::spiderDescend(ZuJellyCell* spider, ZuJellyCell* below) {
     spider->active = false;
 
     // What it eats vanishes without firing.
-    eng::Ref<eng::Node> eaten = below->viewId;
+    eng::Ref<eng::Node> eaten = below->viewId.get();
     below->viewId = nullptr;
     if (eaten) {
         eaten->stopAllActions();

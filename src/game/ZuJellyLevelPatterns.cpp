@@ -154,6 +154,9 @@ ZuJellyCell* ZuJellyLevelVC::cellTrailExplode(ZuJellyCell* cell, long dx, long d
 bool ZuJellyLevelVC::cellBreakLink(ZuJellyCell* cell, int32_t bit) {
     if (!cell || (cell->links & bit) == 0) return false;
     cell->links &= ~bit;
+    // A hole never showed its links: there is no picture to change and no layer to play
+    // the breaking on.
+    if (!cell->active) return true;
     cell->clearViewChaine();
     const char* remaining = nullptr;
     if (cell->links & kZuLinkRight) remaining = "link_link10";
