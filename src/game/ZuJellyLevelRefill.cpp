@@ -22,7 +22,8 @@ constexpr double kSlideMaxDuration = 0.2;
 // ---- where pieces go ----
 
 bool ZuJellyLevelVC::cellIsValidTarget(const ZuJellyCell* cell) const {
-    return cell && cell->id == kZuCellEmpty;
+    // A hole may keep -1 from its map entry; a piece moved into it would be gone.
+    return cell && cell->active && cell->id == kZuCellEmpty;
 }
 
 bool ZuJellyLevelVC::cellIsGenerator(const ZuJellyCell* cell) {

@@ -59,3 +59,19 @@ TEST(ZuJellyRobustness, ATrailAcrossALinkedHoleBreaksItsLinksAndGivesItNoView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hole whose map entry says "empty" lies diagonally below two pieces that cannot fall:
+// neither slides into it (and vanishes), and nothing new is drawn to replace them.
+TEST(ZuJellyRobustness, NoPieceSlidesIntoAHoleThatReadsEmpty) {
+    sim::Session session;
+    std::string error;
+    ASSERT_TRUE(session.loadFile(kRobustness + "slide_towards_empty_hole.xml", seeded(1), error))
+        << error;
+    EXPECT_EQ(leveltest::gridOf(session.level()),
+              (std::vector<std::string>{"5 1 3", "2 # 4", "1 6 1", "3 1 5"}));
+    EXPECT_EQ(session.level().getCell(1, 1)->id, kZuCellEmpty);
+}
+
+}  // namespace
