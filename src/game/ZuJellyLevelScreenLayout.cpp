@@ -134,7 +134,8 @@ bool ZuJellyLevelVC::nodeLayout(eng::Node* node) {
         const long target = levelInfo.paliers.empty() ? 0 : levelInfo.paliers.front();
         // No-break spaces: the label wraps at its box's width, which must not part "/" from
         // the number.
-        setLabelText(node, (portrait ? kTargetPrefix : "") + ZuStringConvert(target), true);
+        setLabelText(node, (portrait ? kTargetPrefix : "") + localizeText(ZuStringConvert(target)),
+                     false);
     } else if (name == "level_slot_star_score_label") {
         setLabelAlignement(node, portrait ? ZuLabelRight : ZuLabelCenter);
     } else if (name == "level_slot_jelly_label_separator") {

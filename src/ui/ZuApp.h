@@ -11,7 +11,8 @@
 //
 // Bodies by concern: ZuAppConfig.cpp (configuration store), ZuAppServices.cpp (the queue),
 // ZuAppWeb.cpp (web services as the queue sees them), ZuAppProgress.cpp (progress count),
-// ZuAppLifecycle.cpp (start, per-frame update, background and foreground).
+// ZuAppLifecycle.cpp (start, per-frame update, background and foreground),
+// ZuAppLanguage.cpp (the language and its texts).
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -268,6 +269,28 @@ public:
     // The percentage label's text ("0%" .. "100%").
     std::string getProgressLabelText() const;
 
+    // ---- localisation (ZuAppLanguage.cpp) ----
+    // The device's two-letter language code: "en" unless the host's "getLanguageJNI"
+    // answers.
+    std::string getLanguage();
+    // The first language of a language list ("langues.xml": root/languages) whose "code"
+    // starts with `code`: `id` its "id", `md5` the checksum last loaded for it ("md5_" + id
+    // in the configuration) or else its own "md5". False, both left alone, when none does.
+    bool getLanguageFromXml(const ZuXml& xml, const std::string& code, std::string& id,
+                            std::string& md5);
+    // A text id's displayed form. While a level is open the level's goal text is the
+    // fallback, otherwise serverTextFallback.
+    std::string localizeText(const std::string& text) override;
+
+    static constexpr const char* kLanguageListFile = "langues.xml";
+    static constexpr const char* kRemotePrefix = "remote_";
+    std::string languageId = "1";
+    std::string languageMd5;                  // checksum of the installed text file
+    std::string languageFile = "textes_1.xml";
+    std::string languageContentUrl;           // the newest file's address, from the server
+    // Holds a server text while its text id is localised (answers carry both).
+    std::string serverTextFallback;
+
     // ---- per-frame update, background and foreground ----
     void update(float dt) override;
     // The first frame after returning from the background.
@@ -486,9 +509,11 @@ protected:
     virtual void viewUpdate(float dt);
     // The start screen, shown at init.
     virtual void startViewShow() {}
-    // Localisation: choosing the language at init, loading its texts as a service.
-    virtual void initLanguage() {}
-    virtual void loadLanguage() {}
+    // Localisation: choosing the language (and reading its installed texts, so the first
+    // screens already speak it) at init; loading its texts again as a service, after a
+    // newer file may have been downloaded.
+    virtual void initLanguage();
+    virtual void loadLanguage();
     // Settings overlay, shop and world loading, start music, world map.
     virtual void buildMainViews();
     // The level's end dialog, opened on the frame after endDialogPending was set.

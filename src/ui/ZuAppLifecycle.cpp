@@ -48,9 +48,10 @@ bool ZuApp::init() {
     mUsersView = createSubview(mMasterView[0].get(), "mUsersView");
     mDialogLayer = mMasterView[1];
 
+    // The start screen is the first to show texts: the language comes before it.
+    initLanguage();
     startViewShow();
     progressActivate();
-    initLanguage();
     scheduleUpdate();
     queueService(ServiceInitAndShowViews);
     invokeSync();

@@ -9,6 +9,7 @@
 #include "engine/Shapes.h"
 #include "engine/Sprite.h"
 #include "ui/ZuShaders.h"
+#include "utils/ZuUtilsLocalize.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void ZuVC::nodeLayoutPost(eng::Node* node) {
 }
 
 std::string ZuVC::localizeText(const std::string& text) {
-    return text;
+    return ZuUtilslocalizeText(text, "");
 }
 
 // ---- node helpers ----

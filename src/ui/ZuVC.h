@@ -92,8 +92,8 @@ public:
     // True when the controller placed the node itself; the generic layout is skipped.
     virtual bool nodeLayout(eng::Node* node);
     virtual void nodeLayoutPost(eng::Node* node);
-    // The displayed form of a text key. Until the language dictionary exists this is the
-    // seam where it plugs in: the base shows the key itself.
+    // The displayed form of a text key, from the language dictionary (ZuUtilsLocalize.h);
+    // the application adds the fallback texts of what it shows.
     virtual std::string localizeText(const std::string& text);
 
     // ---- creation helpers ----

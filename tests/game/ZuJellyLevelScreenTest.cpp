@@ -101,15 +101,18 @@ TEST_F(LevelScreen, TheScoreTargetReadsByOrientationAndTheGreyStarHasTheName) {
     ASSERT_TRUE(load(levelXml(kGrid7), config(1, {1500, 3000, 4000})));
     eng::Node* label = ZuNodeGetByName("level_slot_star_label");
     ASSERT_NE(label, nullptr);
+    // Thousands are parted by a no-break space, in either orientation.
     EXPECT_EQ(level().getLabelText(label),
               "/\xC2\xA0\xC2\xA0"
-              "1500");
+              "1\xC2\xA0"
+              "500");
     EXPECT_EQ(ZuNodeGetByName("level_slot_star"), level().mTargetStarGrey);
     ASSERT_NE(level().mTargetStarLit, nullptr);
     EXPECT_EQ(ZuNodeGetName(level().mTargetStarLit), "level_slot_star");
 
     turn("landscape");
-    EXPECT_EQ(level().getLabelText(label), "1500");
+    EXPECT_EQ(level().getLabelText(label), "1\xC2\xA0"
+                                           "500");
     // Both stars follow the same row.
     EXPECT_EQ(metrics(level().mTargetStarLit).position, metrics(level().mTargetStarGrey).position);
     EXPECT_EQ(metrics(level().mTargetStarGrey).grid, (eng::Vec2{10, 10}));

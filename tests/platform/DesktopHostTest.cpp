@@ -195,17 +195,41 @@ protected:
     FakeOpener opener;
 };
 
-TEST_F(DesktopHost, LanguageComesFromTheEnvironment) {
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
-    setenv("LC_ALL", "fr_CA.UTF-8", 1);
-    const eng::HostValue answer = call("getLanguageJNI", "()Ljava/lang/String;");
-    if (old) {
-        setenv("LC_ALL", saved.c_str(), 1);
-    } else {
-        unsetenv("LC_ALL");
+// LC_ALL set for the life of the object, and put back as it was after.
+class LocaleForTest {
+public:
+    explicit LocaleForTest(const char* value) {
+        const char* old = std::getenv("LC_ALL");
+        mHad = old != nullptr;
+        if (old) mSaved = old;
+        setenv("LC_ALL", value, 1);
     }
-    EXPECT_EQ(eng::hostString(answer), "fr");
+    ~LocaleForTest() {
+        if (mHad) {
+            setenv("LC_ALL", mSaved.c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+    LocaleForTest(const LocaleForTest&) = delete;
+    LocaleForTest& operator=(const LocaleForTest&) = delete;
+
+private:
+    bool mHad = false;
+    std::string mSaved;
+};
+
+TEST_F(DesktopHost, LanguageComesFromTheEnvironment) {
+    LocaleForTest locale("fr_CA.UTF-8");
+    EXPECT_EQ(eng::hostString(call("getLanguageJNI", "()Ljava/lang/String;")), "fr");
+}
+
+TEST_F(DesktopHost, AChosenLanguageWinsOverTheEnvironment) {
+    LocaleForTest locale("fr_FR.UTF-8");
+    eng::desktop::HostOptions options{opener.path()};
+    options.language = "en";
+    eng::desktop::registerHostMethods(options);
+    EXPECT_EQ(eng::hostString(call("getLanguageJNI", "()Ljava/lang/String;")), "en");
 }
 
 TEST_F(DesktopHost, IsConnectedAnswersABool) {

@@ -1,7 +1,7 @@
 #pragma once
 // The game in a real window under Xvfb, for the level screen's tests: the application
-// started through its delegate with the test levels (tests/fixtures/levelscreen) and the
-// generated assets, a clock that advances with the frames (1/60 s each, so the same
+// started through its delegate with the test levels (tests/fixtures/levelscreen), the
+// packaged texts and the generated assets, a clock that advances with the frames (1/60 s each, so the same
 // frames always give the same picture), a fixed seed for the boards, a private writable
 // directory, and no request to any server. Frames run without drawing except
 // for the pictures; clicks go through the window's own event queue.
@@ -82,8 +82,10 @@ protected:
         eng::Host::get().setLogMisses(false);
         eng::Files& files = eng::Files::get();
         files.reset();
-        files.setSearchPaths(
-            {MORSELMAW_ASSET_DIR, std::string(MORSELMAW_TEST_FIXTURES) + "/levelscreen"});
+        // The packaged language files last: the test levels and shop come first.
+        files.setSearchPaths({MORSELMAW_ASSET_DIR,
+                              std::string(MORSELMAW_TEST_FIXTURES) + "/levelscreen",
+                              MORSELMAW_DATA_DIR});
         files.setWritableDir(dir.path());
         ZuRandSeed(kSeed);
     }

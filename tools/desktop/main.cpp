@@ -4,7 +4,7 @@
 //   morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats] [--sprites N]
 //                     [--no-audio] [--new-context-on-foreground] [--server HOST]
 //                     [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]
-//                     [--paths]
+//                     [--paths] [--lang fr|en]
 //
 // The screenshot mode runs N frames of fixed 1/60 s steps (so the picture is the same on
 // every run), saves the last one and exits; without a display it starts its own Xvfb.
@@ -12,6 +12,7 @@
 // the first frame and lets go after the second, through the window's own event queue.
 // --stats prints a line of figures every second (with --frames, it stops after them).
 // --paths prints where the assets, the data and the saved games are, and exits.
+// --lang answers the game's question for the device language in place of the locale.
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ struct Options {
     bool click = false;
     float clickX = 0, clickY = 0;
     bool printPaths = false;
+    eng::desktop::HostOptions host;
 };
 
 void usage() {
@@ -59,7 +61,7 @@ void usage() {
                  "         [--sprites N] [--no-audio] [--new-context-on-foreground]\n"
                  "         [--server HOST]\n"
                  "         [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]\n"
-                 "         [--paths]\n");
+                 "         [--paths] [--lang fr|en]\n");
     levellaunch::usage();
 }
 
@@ -106,6 +108,9 @@ std::optional<Options> parse(int argc, char** argv) {
             o.window.newContextOnForeground = true;
         } else if (a == "--paths") {
             o.printPaths = true;
+        } else if (a == "--lang" && hasValue) {
+            o.host.language = argv[++i];
+            if (o.host.language != "fr" && o.host.language != "en") return std::nullopt;
         } else if (bool bad = false; levellaunch::parseOption(argc, argv, i, bad)) {
             if (bad) return std::nullopt;
         } else {
@@ -249,7 +254,7 @@ int run(Options o) {
         }
     }
     if (o.stats) o.window.vsync = false;
-    eng::desktop::registerHostMethods();
+    eng::desktop::registerHostMethods(o.host);
     eng::desktop::Desktop desktop(o.window);
     if (!desktop.ok()) {
         std::fprintf(stderr, "morselmaw-desktop: %s\n", desktop.error().c_str());

@@ -179,8 +179,11 @@ bool openUrl(const std::string& url, const std::string& opener) {
 
 void registerHostMethods(const HostOptions& options) {
     Host& host = Host::get();
+    const std::string language = options.language;
     host.registerMethod(kHostClass, "getLanguageJNI", "()Ljava/lang/String;",
-                        [](const HostArgs&) { return HostValue{deviceLanguage()}; });
+                        [language](const HostArgs&) {
+                            return HostValue{language.empty() ? deviceLanguage() : language};
+                        });
     host.registerMethod(kHostClass, "isConnected", "()Z",
                         [](const HostArgs&) { return HostValue{hasNetworkConnection()}; });
     const std::string opener = options.opener;

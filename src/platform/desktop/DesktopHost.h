@@ -19,6 +19,7 @@ inline constexpr const char* kHostClass = "com/tandorix/morselmaw/morselmaw";
 
 struct HostOptions {
     std::string opener = "xdg-open";  // looked up in PATH; gets the address as its argument
+    std::string language;             // answered for the device language when set
 };
 
 // Registers the three methods (replacing earlier registrations of them).
