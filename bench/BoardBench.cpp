@@ -96,6 +96,10 @@ void BM_SettledMovesWithAssets(benchmark::State& state) {
     playMoves(state, assets);
 }
 BENCHMARK(BM_SettledMovesWithAssets)->Unit(benchmark::kMicrosecond);
+// A fixed count of moves, so an instruction counter (callgrind) gives the same total on a
+// loaded machine as on a quiet one.
+BENCHMARK(BM_SettledMovesWithAssets)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ResolveFullBoard)->Iterations(200000);
 
 }  // namespace
 #endif

@@ -92,11 +92,13 @@ Files& Files::get() {
 }
 
 void Files::setSearchPaths(std::vector<std::string> dirs) {
+    ++mGeneration;
     mSearchPaths.clear();
     for (auto& dir : dirs) mSearchPaths.push_back(withSlash(std::move(dir)));
 }
 
 void Files::addSearchPath(const std::string& dir, bool front) {
+    ++mGeneration;
     if (front) {
         mSearchPaths.insert(mSearchPaths.begin(), withSlash(dir));
     } else {
@@ -105,6 +107,7 @@ void Files::addSearchPath(const std::string& dir, bool front) {
 }
 
 void Files::setWritableDir(const std::string& dir) {
+    ++mGeneration;
     mWritableDir = withSlash(dir);
     if (mWritableDir.empty()) return;
     std::error_code ec;
@@ -261,11 +264,14 @@ bool Files::writeAtomic(const std::string& path, const std::string& bytes, int m
         ::unlink(temp.c_str());
         return fail(std::strerror(error));
     }
+    // A new file may now stand before one of the same name further down the search path.
+    ++mGeneration;
     syncDirectory(dir);
     return true;
 }
 
 void Files::reset() {
+    ++mGeneration;
     mSearchPaths.clear();
     mWritableDir.clear();
 }

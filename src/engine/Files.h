@@ -50,11 +50,16 @@ public:
 
     void reset();  // tests: empty search path, no writable dir
 
+    // Moves whenever the search path or the writable directory changes or a file is written
+    // through here, so whoever keeps what a name resolved to knows when to look again.
+    uint64_t generation() const { return mGeneration; }
+
 private:
     Files() = default;
 
     std::vector<std::string> mSearchPaths;
     std::string mWritableDir;
+    uint64_t mGeneration = 0;
 };
 
 }  // namespace eng

@@ -207,17 +207,30 @@ Action* Node::getActionByTag(int tag) const {
 void Node::stepActions(float dt) {
     if (mActions.empty()) return;
     Ref<Node> self(this);
-    const auto actions = mActions;  // callbacks may start or stop actions
-    for (const auto& a : actions) {
-        if (std::find(mActions.begin(), mActions.end(), a) == mActions.end()) continue;
-        a->step(dt);
-        if (!a->isDone()) continue;
-        auto it = std::find(mActions.begin(), mActions.end(), a);
-        if (it == mActions.end()) continue;
-        mActions.erase(it);
-        a->stop();
+    // Callbacks may start or stop actions: only those running as the step began are
+    // stepped, each only while it still runs. Most nodes run one or a few actions, so the
+    // list is held on the stack; a longer one is copied.
+    constexpr size_t kOnStack = 8;
+    const size_t count = mActions.size();
+    if (count <= kOnStack) {
+        Ref<Action> held[kOnStack];
+        for (size_t i = 0; i < count; ++i) held[i] = mActions[i];
+        for (size_t i = 0; i < count; ++i) stepAction(held[i], dt);
+    } else {
+        const auto actions = mActions;
+        for (const auto& a : actions) stepAction(a, dt);
     }
     updateTickerRegistration();
+}
+
+void Node::stepAction(const Ref<Action>& a, float dt) {
+    if (std::find(mActions.begin(), mActions.end(), a) == mActions.end()) return;
+    a->step(dt);
+    if (!a->isDone()) return;
+    auto it = std::find(mActions.begin(), mActions.end(), a);
+    if (it == mActions.end()) return;
+    mActions.erase(it);
+    a->stop();
 }
 
 // ---- scheduling ----

@@ -143,6 +143,7 @@ private:
     };
 
     void detachChild(size_t index, bool cleanup);
+    void stepAction(const Ref<Action>& action, float dt);
 
     mutable std::vector<Ref<Node>> mChildren;
     mutable bool mChildrenDirty = false;

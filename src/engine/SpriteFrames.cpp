@@ -351,8 +351,9 @@ void PlayAnimation::start(Node* target) {
     Action::start(target);
     mElapsed = 0;
     mShown = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    mOriginal = sprite ? sprite->frameRef() : nullptr;
+    // The target stays the same until the action stops: looked up once, not per frame.
+    mSprite = dynamic_cast<Sprite*>(target);
+    mOriginal = mSprite ? mSprite->frameRef() : nullptr;
     show(0);
 }
 
@@ -375,10 +376,9 @@ bool PlayAnimation::isDone() const {
 }
 
 void PlayAnimation::stop() {
-    if (mRestore && mOriginal) {
-        if (auto* sprite = dynamic_cast<Sprite*>(target())) sprite->setFrame(mOriginal);
-    }
+    if (mRestore && mOriginal && mSprite) mSprite->setFrame(mOriginal);
     mOriginal.reset();
+    mSprite = nullptr;
     Action::stop();
 }
 
@@ -389,9 +389,8 @@ float PlayAnimation::duration() const {
 void PlayAnimation::show(int index) {
     const auto& frames = mAnimation->frames();
     if (index == mShown || index < 0 || index >= static_cast<int>(frames.size())) return;
-    auto* sprite = dynamic_cast<Sprite*>(target());
-    if (!sprite) return;
-    sprite->setFrame(frames[static_cast<size_t>(index)]);
+    if (!mSprite) return;
+    mSprite->setFrame(frames[static_cast<size_t>(index)]);
     mShown = index;
 }
 

@@ -19,6 +19,8 @@
 
 namespace eng {
 
+class Sprite;
+
 class SheetFrame : public Counted {
 public:
     // `rect`: where the picture is in the texture, pixels, y down from the top; its size
@@ -133,6 +135,7 @@ private:
     Ref<Animation> mAnimation;
     bool mRestore = false;
     Ref<SheetFrame> mOriginal;
+    Sprite* mSprite = nullptr;  // the target, while running
     double mElapsed = 0;
     int mShown = -1;
 };

@@ -49,12 +49,23 @@ std::string TextureStore::keyFor(const std::string& nameOrKey) const {
 Ref<Texture> TextureStore::load(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = mTextures.find(name); it != mTextures.end()) return it->second;
+    // A name already resolved is not looked up on disk again while the search path stays.
+    if (mNamesGeneration != Files::get().generation()) {
+        mNames.clear();
+        mNamesGeneration = Files::get().generation();
+    }
+    if (auto named = mNames.find(name); named != mNames.end()) {
+        if (auto it = mTextures.find(named->second); it != mTextures.end()) return it->second;
+    }
     const std::string path = Files::get().fullPath(name);
     if (path.empty()) {
         log("Missing texture file \"%s\"", name.c_str());
         return nullptr;
     }
-    if (auto it = mTextures.find(path); it != mTextures.end()) return it->second;
+    if (auto it = mTextures.find(path); it != mTextures.end()) {
+        mNames[name] = path;
+        return it->second;
+    }
 
     std::vector<uint8_t> bytes;
     if (!Files::get().readAll(path, bytes)) return nullptr;
@@ -79,6 +90,7 @@ Ref<Texture> TextureStore::load(const std::string& name) {
     }
     texture->setKey(path);
     mTextures[path] = texture;
+    mNames[name] = path;
     return texture;
 }
 
@@ -151,6 +163,7 @@ void TextureStore::removeUnused() {
 
 void TextureStore::clear() {
     mTextures.clear();
+    mNames.clear();
 }
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
 // The texture cache. Image files are loaded once, by the full path `Files` resolves
 // them to, and shared by every sprite, sheet and font that names them; the store keeps
-// one reference, the drawables keep theirs.
+// one reference, the drawables keep theirs. A name asked for again is not looked up on
+// disk again until `Files` says its search path or files changed.
 //
 // Pixels: the desktop backend must upload pixels, so it turns `setKeepPixels(true)` on
 // before anything loads. Without it (the headless backend, the simulator) a file is only
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Object.h"
@@ -53,6 +55,10 @@ private:
     std::string keyFor(const std::string& nameOrKey) const;
 
     std::map<std::string, Ref<Texture>> mTextures;
+    // The names asked for, to the keys they resolved to under the search path of
+    // `mNamesGeneration`.
+    std::unordered_map<std::string, std::string> mNames;
+    uint64_t mNamesGeneration = 0;
     bool mKeepPixels = false;
 };
 

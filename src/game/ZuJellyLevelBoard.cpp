@@ -45,7 +45,10 @@ ZuJellyCell* ZuJellyLevelVC::getCell(eng::Vec2 point) {
 }
 
 ZuJellyCell* ZuJellyLevelVC::getCell(int column, int row) {
-    return getCell(eng::Vec2{static_cast<float>(column), static_cast<float>(row)});
+    if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
+    const auto index = static_cast<size_t>(column) +
+                       static_cast<size_t>(row) * static_cast<size_t>(columns);
+    return index < cells.size() ? &cells[index] : nullptr;
 }
 
 void ZuJellyLevelVC::cellSwapIds(ZuJellyCell* a, ZuJellyCell* b) {
@@ -71,6 +74,8 @@ void ZuJellyLevelVC::levelViewUnload() {
     levelScreenForget();
     pieces.clear();
     cells.clear();
+    // The frames of the next level's sheets are looked up again.
+    forgetFrameLookups();
     columns = rows = 0;
     running = false;
     unloadSpriteSheet("world_" + std::to_string(graphicsWorld) + "_");

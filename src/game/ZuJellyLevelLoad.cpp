@@ -163,8 +163,7 @@ long ZuJellyLevelVC::levelViewLoad1() {
     }
     loadSpriteSheet(sheets);
     // Frame lists looked up before the sheets came are stale now.
-    mAnimationFiles.clear();
-    mFrameExists.clear();
+    forgetFrameLookups();
     pieces.clear();
     for (int k = 1; k <= 6; ++k) pieces.emplace_back("Piece" + std::to_string(k), graphicsWorld);
     return 0;

@@ -18,30 +18,43 @@ constexpr const char* kPointsFont = "FontWithOutline.fnt";
 
 }  // namespace
 
-bool ZuJellyLevelVC::takesPartInMatch(const ZuJellyCell& cell) {
-    return cell.active && (cell.isCharacter() || cell.locked != 0);
-}
 
 void ZuJellyLevelVC::countRuns() {
-    for (auto& cell : cells) cell.horizontalRun = cell.verticalRun = 1;
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < columns; ++c) {
-            ZuJellyCell& start = cells[static_cast<size_t>(c + r * columns)];
-            if (!takesPartInMatch(start)) continue;
-            // Each member adds one to itself and to every later member, so a run of n
-            // leaves n in all of them.
-            for (int32_t x = c + 1; x < columns; ++x) {
-                ZuJellyCell& next = cells[static_cast<size_t>(x + r * columns)];
-                if (!takesPartInMatch(next) || next.id != start.id) break;
-                ++start.horizontalRun;
-                ++next.horizontalRun;
+    // One pass per line: each maximal stretch of equal contents that take part leaves its
+    // length in all of its members; a cell that takes no part counts 1 both ways.
+    const size_t width = static_cast<size_t>(std::max(columns, 0));
+    const size_t height = static_cast<size_t>(std::max(rows, 0));
+    if (width * height > cells.size()) {
+        for (auto& cell : cells) cell.horizontalRun = cell.verticalRun = 1;
+        return;
+    }
+    ZuJellyCell* const board = cells.data();
+    for (size_t r = 0; r < height; ++r) {
+        ZuJellyCell* const line = board + r * width;
+        size_t c = 0;
+        while (c < width) {
+            const ZuJellyCell& start = line[c];
+            size_t end = c + 1;
+            if (takesPartInMatch(start)) {
+                while (end < width && line[end].id == start.id && takesPartInMatch(line[end])) ++end;
             }
-            for (int32_t y = r + 1; y < rows; ++y) {
-                ZuJellyCell& next = cells[static_cast<size_t>(c + y * columns)];
-                if (!takesPartInMatch(next) || next.id != start.id) break;
-                ++start.verticalRun;
-                ++next.verticalRun;
+            const auto length = static_cast<int32_t>(end - c);
+            for (; c < end; ++c) line[c].horizontalRun = length;
+        }
+    }
+    for (size_t c = 0; c < width; ++c) {
+        size_t r = 0;
+        while (r < height) {
+            const ZuJellyCell& start = board[c + r * width];
+            size_t end = r + 1;
+            if (takesPartInMatch(start)) {
+                while (end < height && board[c + end * width].id == start.id &&
+                       takesPartInMatch(board[c + end * width])) {
+                    ++end;
+                }
             }
+            const auto length = static_cast<int32_t>(end - r);
+            for (; r < end; ++r) board[c + r * width].verticalRun = length;
         }
     }
 }
@@ -62,16 +75,17 @@ bool ZuJellyLevelVC::resolve(bool dryRun) {
         exploded = true;
     }
 
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < columns; ++c) {
-            ZuJellyCell* cell = getCell(c, r);
-            if (!cell->isCharacter() || (cell->horizontalRun <= 2 && cell->verticalRun <= 2)) {
-                continue;
-            }
-            if (dryRun) return true;
-            cellExplode(cell, cell->horizontalRun > 2, -1);
-            exploded = true;
+    // Row by row from the top, as the explosions' order matters to what they leave.
+    const size_t count = std::min(cells.size(), static_cast<size_t>(std::max(columns, 0)) *
+                                                    static_cast<size_t>(std::max(rows, 0)));
+    for (size_t i = 0; i < count; ++i) {
+        ZuJellyCell* cell = &cells[i];
+        if (!cell->isCharacter() || (cell->horizontalRun <= 2 && cell->verticalRun <= 2)) {
+            continue;
         }
+        if (dryRun) return true;
+        cellExplode(cell, cell->horizontalRun > 2, -1);
+        exploded = true;
     }
     if (dryRun) return false;
 

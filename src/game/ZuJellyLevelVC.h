@@ -24,8 +24,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/SpriteFrames.h"
 #include "engine/Touch.h"
 #include "game/ZuJellyApp.h"
 #include "game/ZuJellyCell.h"
@@ -160,7 +162,9 @@ public:
     bool resolve(bool dryRun);
     void countRuns();
     // Characters and locked contents take part in runs.
-    static bool takesPartInMatch(const ZuJellyCell& cell);
+    static bool takesPartInMatch(const ZuJellyCell& cell) {
+        return cell.active && (cell.isCharacter() || cell.locked != 0);
+    }
     void generateBonuses();
     ZuJellyCell* cellClearCounts(ZuJellyCell* cell, bool horizontal, bool vertical);
     void mergeBonuses();
@@ -543,6 +547,20 @@ private:
     std::map<std::string, std::vector<std::string>> mAnimationFiles;
     std::map<std::string, bool> mFrameExists;
     bool frameExists(const std::string& name);
+    // An effect's frame list as found in the loaded sheets: the first picture (and
+    // whether it is a sheet frame, which sizes the effect) and the frames that exist.
+    struct TileFrames {
+        std::vector<std::string> names;
+        eng::Ref<eng::SheetFrame> first;
+        bool firstSizes = false;
+        std::vector<eng::Ref<eng::SheetFrame>> frames;
+    };
+    const TileFrames& tileFrames(const std::vector<std::string>& files);
+    std::unordered_map<std::string, std::vector<TileFrames>> mTileFrames;
+    eng::Ref<eng::SheetFrame> mEmptyFrame;
+    bool mEmptyFrameResolved = false;
+    // Whenever the loaded sheets change.
+    void forgetFrameLookups();
 
     std::unique_ptr<ZuXml> mLevelDocument;
     eng::TouchRegistration mTouch{this};

@@ -55,29 +55,60 @@ void ZuJellyLevelVC::playSound(const std::string& file) {
     eng::Audio::get().playEffect(file);
 }
 
+void ZuJellyLevelVC::forgetFrameLookups() {
+    mAnimationFiles.clear();
+    mFrameExists.clear();
+    mTileFrames.clear();
+    mEmptyFrame = nullptr;
+    mEmptyFrameResolved = false;
+}
+
+const ZuJellyLevelVC::TileFrames& ZuJellyLevelVC::tileFrames(const std::vector<std::string>& files) {
+    // Effects are made many times a move from the same few lists: each list's frames are
+    // looked up once per level.
+    static const std::string kNone;
+    auto& entries = mTileFrames[files.empty() ? kNone : files.front()];
+    for (const auto& entry : entries) {
+        if (entry.names == files) return entry;
+    }
+    TileFrames made;
+    made.names = files;
+    if (!files.empty() && eng::SpriteFrames::get().contains(files.front())) {
+        made.first = eng::SpriteFrames::get().find(files.front());
+        made.firstSizes = true;
+    } else if (!files.empty() && frameExists(files.front())) {
+        made.first = frameOf(files.front());
+    }
+    for (const auto& name : files) {
+        if (!frameExists(name)) continue;
+        if (auto frame = frameOf(name)) made.frames.push_back(frame);
+    }
+    entries.push_back(std::move(made));
+    return entries.back();
+}
+
 eng::Ref<eng::Node> ZuJellyLevelVC::createTileAnim(const std::vector<std::string>& files, bool loop,
                                                    bool keepLastFrame) {
+    const TileFrames& resolved = tileFrames(files);
     float factor = 1;
-    eng::Ref<eng::SheetFrame> first;
-    if (!files.empty() && eng::SpriteFrames::get().contains(files.front())) {
-        first = eng::SpriteFrames::get().find(files.front());
-        const eng::Size full =
-            first->sourceSize().width > 0 ? first->sourceSize() : first->rect().size;
+    if (resolved.firstSizes) {
+        const eng::SheetFrame& first = *resolved.first;
+        const eng::Size full = first.sourceSize().width > 0 ? first.sourceSize() : first.rect().size;
         if (tileSize > 0) factor = std::min(full.width, full.height) / static_cast<float>(tileSize);
-    } else if (!files.empty() && frameExists(files.front())) {
-        first = frameOf(files.front());
     }
     auto sprite = eng::Sprite::create();
-    if (first) sprite->setFrame(first);
+    if (resolved.first) sprite->setFrame(resolved.first);
     fitToSide(*sprite, static_cast<float>(cellSize) * factor);
 
     std::vector<eng::Ref<eng::SheetFrame>> frames;
-    for (const auto& name : files) {
-        if (!frameExists(name)) continue;
-        if (auto frame = frameOf(name)) frames.push_back(frame);
-    }
+    frames.reserve(resolved.frames.size() + 1);
+    frames = resolved.frames;
     if (!loop) {
-        if (!keepLastFrame && frameExists(kEmptyFrame)) frames.push_back(frameOf(kEmptyFrame));
+        if (!mEmptyFrameResolved) {
+            if (frameExists(kEmptyFrame)) mEmptyFrame = frameOf(kEmptyFrame);
+            mEmptyFrameResolved = true;
+        }
+        if (!keepLastFrame && mEmptyFrame) frames.push_back(mEmptyFrame);
         // The next step waits for the effect to be seen.
         if (app) app->serviceDelay(kOneShotDelay);
     }

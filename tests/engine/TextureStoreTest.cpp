@@ -96,6 +96,37 @@ TEST_F(TextureStoreTest, UnreadableFilesAreLoggedAndGiveNull) {
     EXPECT_TRUE(logs.contains("truncated.png"));
 }
 
+// A name is remembered with the file it found, but only while what could change the answer
+// stays: the search path, the writable directory and the files written through `Files`.
+TEST_F(TextureStoreTest, ANameIsLookedUpAgainWhenTheFilesItCouldMeanChange) {
+    TempDir other;
+    ASSERT_TRUE(dir.write("art/cell.png", drawtest::pngBytes(drawtest::coordinateImage(6, 3))));
+    ASSERT_TRUE(other.write("art/cell.png", drawtest::pngBytes(drawtest::coordinateImage(2, 5))));
+    eng::Files::get().setSearchPaths({dir.path()});
+    auto first = TextureStore::get().load("art/cell.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(TextureStore::get().load("art/cell.png"), first);
+
+    eng::Files::get().setSearchPaths({other.path(), dir.path()});
+    auto moved = TextureStore::get().load("art/cell.png");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->width(), 2);
+    EXPECT_EQ(moved->key(), other.file("art/cell.png"));
+
+    // A file written into the writable directory stands before the packaged one.
+    TempDir writable;
+    ASSERT_TRUE(dir.write("tile.png", drawtest::pngBytes(drawtest::coordinateImage(6, 3))));
+    eng::Files::get().setSearchPaths({writable.path(), dir.path()});
+    eng::Files::get().setWritableDir(writable.path());
+    ASSERT_EQ(TextureStore::get().load("tile.png")->width(), 6);
+    ASSERT_TRUE(eng::Files::get().writeAtomic(
+        "tile.png", drawtest::pngBytes(drawtest::coordinateImage(4, 4))));
+    auto written = TextureStore::get().load("tile.png");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width(), 4);
+    EXPECT_EQ(written->key(), writable.file("tile.png"));
+}
+
 TEST_F(TextureStoreTest, RelativeNameNotOnTheSearchPathIsMissing) {
     LogCapture logs;
     EXPECT_FALSE(TextureStore::get().load("nowhere.png"));
