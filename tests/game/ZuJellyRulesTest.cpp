@@ -281,15 +281,17 @@ TEST_F(Rules, AVortexOpensOneStepPerMoveAndAHitClosesIt) {
         level().checkGameWon();
         EXPECT_EQ(vortex->strength, expected);
     }
-    // Hit while two thirds open it plays the closing; at 3 it closes without a show.
+    // Hit while two thirds open it plays the closing; at 3 it closes without a show. The
+    // effect seen before is held, so a new one cannot take its freed address and pass for it.
     vortex->strength = 2;
-    eng::Node* before = vortex->viewFx;
+    eng::Ref<eng::Node> before(vortex->viewFx.get());
     level().cellExplodeVortex(vortex);
-    EXPECT_NE(vortex->viewFx, before);
+    ASSERT_NE(vortex->viewFx, nullptr);
+    EXPECT_NE(vortex->viewFx, before.get());
     vortex->strength = 3;
-    before = vortex->viewFx;
+    before = vortex->viewFx.get();
     level().cellExplodeVortex(vortex);
-    EXPECT_EQ(vortex->viewFx, before);
+    EXPECT_EQ(vortex->viewFx, before.get());
     EXPECT_EQ(vortex->strength, 4);
 }
 

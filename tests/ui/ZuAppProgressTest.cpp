@@ -42,6 +42,12 @@ protected:
         headless.frame();
         eng::Http::get().poll();
     }
+    // A frame, then every answer to what it sent: the loopback server answers in real time,
+    // which must not race the virtual frames (a fast build would run them all first).
+    void frameAndAwaitAnswers() {
+        headless.frame();
+        EXPECT_TRUE(deliverAnswers());
+    }
 
     std::atomic<Mode> mode{Mode::Xml};
     test::LoopbackHttpServer server;
@@ -58,13 +64,22 @@ TEST_F(Progress, FullAndGoneOnlyOnceEveryStartUpServiceCompletedOrWasParked) {
         EXPECT_EQ(app->getProgressDone(), 0);
         EXPECT_EQ(app->getProgressLabelText(), "0%");
         int frames = 0;
+        int steps = 0;  // steps added or done, each of which moved the bar too
         while (app->isProgressActive() && frames < 3000) {
-            // Counted steps move the bar too, so a frame may add more than 2 %, never less.
+            // The bar moves 2 % each time it is updated: once a frame and once for every step
+            // added or done, so a frame may add more than 2 %, never less, and never jumps.
             const double before = app->getProgressShown();
-            frameAndDeliver();
+            const int done = app->getProgressDone();
+            const int total = app->getProgressTotal();
+            frameAndAwaitAnswers();
             ++frames;
+            const int stepUpdates =
+                (app->getProgressDone() - done) + (app->getProgressTotal() - total);
+            steps += stepUpdates;
             if (app->isProgressActive()) {
+                const int updates = 1 + stepUpdates;
                 EXPECT_GE(app->getProgressShown(), before);
+                EXPECT_LE(app->getProgressShown() - before, 0.02 * updates + 1e-9);
             }
         }
         EXPECT_FALSE(app->isProgressActive());
@@ -72,7 +87,9 @@ TEST_F(Progress, FullAndGoneOnlyOnceEveryStartUpServiceCompletedOrWasParked) {
         EXPECT_EQ(app->getProgressDone(), app->getProgressTotal());
         EXPECT_DOUBLE_EQ(app->getProgressShown(), 1.0);
         EXPECT_EQ(app->getProgressLabelText(), "100%");
-        EXPECT_GE(frames, 40);  // it fills, it does not jump
+        // Fifty updates of 2 %, the last frame's included: it fills, it does not jump. A failed
+        // service is tried again, which adds and completes steps of its own.
+        EXPECT_GE(frames + steps, 50);
         eng::Http::get().shutdown();
         eng::Stage::get().reset();
     }
