@@ -1,0 +1,75 @@
+#pragma once
+// The game server's handlers: each takes a parsed request and what it may use (storage,
+// catalogues, settings) and returns the answer document. Nothing here knows about sockets,
+// so the tests drive the handlers directly; ZuServerHttp puts them behind HTTP.
+#include <string>
+
+#include "ZuServerAuth.h"
+#include "ZuServerContent.h"
+#include "ZuServerRequest.h"
+#include "ZuServerStorage.h"
+
+struct ZuServerSettings {
+    // Newest application version announced to the game ("" announces the caller's own, so
+    // no update), and the oldest one still allowed to play ("" none).
+    std::string lastVersion;
+    std::string minVersion;
+    // Coins of a new player, as the game starts with.
+    long startCoins = 1000;
+};
+
+struct ZuServerContext {
+    ZuServerStorage& storage;
+    ZuServerContentStore& content;
+    ZuServerSettings settings;
+};
+
+// Error codes of `root`/"errors": the game acts on 1 (re-associate) and 4 (social login);
+// the others are for people reading answers and logs.
+enum ZuServerError {
+    kZuServerErrorInstallation = 1,  // unknown installation or wrong key
+    kZuServerErrorBadRequest = 2,
+    kZuServerErrorNotFound = 3,
+    kZuServerErrorSocialLogin = 4,  // a linked player came without an access token
+    kZuServerErrorUnavailable = 5,  // the database could not be reached
+    kZuServerErrorMethod = 6,
+    kZuServerErrorTooLarge = 7,
+    kZuServerErrorNotYet = 8,  // an endpoint that comes with a later release
+    kZuServerErrorVoucherUnknown = 10,
+    kZuServerErrorVoucherUsed = 11,
+    kZuServerErrorVoucherExpired = 12,
+    kZuServerErrorVoucherUsedUp = 13,
+};
+
+// Routes one request to its handler: unknown paths, wrong methods and malformed queries
+// get their error answer here.
+ZuServerAnswer ZuServerHandle(const ZuServerRequest& req, ZuServerContext& ctx);
+
+// Registration (ZuServerRegistration.cpp)
+ZuServerAnswer ZuServerAppOpen(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerAppReassociate(const ZuServerRequest& req, ZuServerContext& ctx);
+// Results (ZuServerResults.cpp)
+ZuServerAnswer ZuServerFlush(const ZuServerRequest& req, ZuServerContext& ctx);
+// Vouchers (ZuServerVouchers.cpp)
+ZuServerAnswer ZuServerVoucherRedeem(const ZuServerRequest& req, ZuServerContext& ctx);
+// Catalogues (ZuServerCatalogues.cpp)
+ZuServerAnswer ZuServerShop(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerWorld(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerLevels(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerLanguages(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerLanguageFile(const ZuServerRequest& req, ZuServerContext& ctx);
+// Social (ZuServerSocial.cpp)
+ZuServerAnswer ZuServerSocialNotYet(const ZuServerRequest& req, ZuServerContext& ctx);
+// Reports (ZuServerReports.cpp)
+ZuServerAnswer ZuServerErrorLog(const ZuServerRequest& req, ZuServerContext& ctx);
+
+// Shared pieces of answers (ZuServerAnswers.cpp).
+ZuServerAnswer ZuServerErrorAnswer(int status, int code, const std::string& message);
+// The `player` element of the game's user record, with an "items" entry per booster kind.
+void ZuServerAppendPlayer(ZuXmlNode& root, const ZuServerPlayer& p, const ZuServerContent& content,
+                          long now);
+// The answer to a request whose installation check did not pass (`status` not Player).
+ZuServerAnswer ZuServerAuthFailure(ZuServerAuth::Status status);
+// Loads the authenticated player and appends it; false (answer set) when that fails.
+bool ZuServerAppendLoadedPlayer(ZuXmlNode& root, long playerId, ZuServerContext& ctx, long now,
+                                const ZuServerContent& content, ZuServerAnswer& failure);

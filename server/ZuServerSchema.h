@@ -1,0 +1,11 @@
+#pragma once
+// The schema both databases share, with its migrations.
+#include <string>
+
+#include "ZuServerSql.h"
+
+// The version this server writes.
+int ZuServerSchemaVersion();
+// Brings the database up to ZuServerSchemaVersion(); false (logged) on failure or when the
+// database is newer than this server.
+bool ZuServerSchemaMigrate(ZuServerSqlConnection& c, const std::string& dialect);

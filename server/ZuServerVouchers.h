@@ -1,0 +1,8 @@
+#pragma once
+// Promotion codes as the players type them and as the server keeps them.
+#include <string>
+
+// Upper case, blanks removed: "abcd-123 " and "ABCD-123" are one code.
+std::string ZuServerVoucherNormalize(const std::string& code);
+// The digest stored and looked up instead of the code.
+std::string ZuServerVoucherHash(const std::string& code);
