@@ -17,7 +17,14 @@ bool ZuAppDelegate::didFinishLaunching() {
         eng::log("the application could not start");
         return false;
     }
-    if (!mServerHost.empty() && gZuApp) gZuApp->setServerHost(mServerHost);
+    if (!mServerHost.empty() && gZuApp) {
+        // "https://host:port" names the scheme too; a bare host gets the default one.
+        if (mServerHost.find("://") != std::string::npos) {
+            gZuApp->setServerUrl(mServerHost);
+        } else {
+            gZuApp->setServerHost(mServerHost);
+        }
+    }
     stage.runScene(scene);
     return true;
 }

@@ -10,8 +10,9 @@ class ZuAppDelegate : public eng::AppHooks {
 public:
     static constexpr double kFrameInterval = 1.0 / 60.0;
 
-    // The game server's host ("name" or "name:port") the application talks to; empty keeps
-    // the application's own default. Applied at launch, before the first frame sends.
+    // The game server ("name", "name:port" or "https://name:port") the application talks
+    // to; empty keeps the application's own default. Applied at launch, before the first
+    // frame sends.
     explicit ZuAppDelegate(std::string serverHost = "") : mServerHost(std::move(serverHost)) {}
 
     // 1/60 s frames, then runs the game's scene; false when the game could not start.

@@ -111,6 +111,12 @@ void Files::setWritableDir(const std::string& dir) {
     mWritableDir = withSlash(dir);
     if (mWritableDir.empty()) return;
     std::error_code ec;
+    // Made absolute once: paths built from it are themselves taken inside the writable
+    // directory when relative, which would put a relative directory inside itself.
+    if (mWritableDir[0] != '/') {
+        const std::filesystem::path absolute = std::filesystem::absolute(mWritableDir, ec);
+        if (!ec) mWritableDir = withSlash(absolute.lexically_normal().string());
+    }
     std::filesystem::create_directories(mWritableDir, ec);
     if (ec)
         log("Files: can not create directory %s: %s", mWritableDir.c_str(), ec.message().c_str());

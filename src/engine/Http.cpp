@@ -45,7 +45,7 @@ namespace {
 struct Job {
     uint64_t id = 0;
     HttpRequest::Method method = HttpRequest::Method::Get;
-    std::string url, body;
+    std::string url, body, caFile;
     std::vector<std::string> headers;
     long connectTimeoutMs = 0;
     long timeoutMs = 0;
@@ -105,7 +105,7 @@ bool hasHeader(const std::vector<std::string>& headers, const char* name) {
 }
 
 // Every option that matters for safety is set here: only http and https, also after a
-// redirect; TLS verification is left at libcurl's default (on); no signals (we are not
+// redirect; TLS peer and host verification always on; no signals (we are not
 // the main thread); and a handle being resolved is not waited for at shutdown.
 bool configure(Transfer& t) {
     CURL* e = t.easy.get();
@@ -126,6 +126,11 @@ bool configure(Transfer& t) {
     ok = ok && curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_USERAGENT, "Morselmaw/0.1") == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK;
+    ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (!t.job.caFile.empty()) {
+        ok = ok && curl_easy_setopt(e, CURLOPT_CAINFO, t.job.caFile.c_str()) == CURLE_OK;
+    }
     for (const auto& line : t.job.headers) ok = ok && addHeaderLine(t, line);
     if (t.job.method == HttpRequest::Method::Post) {
         // Without this, curl pauses large posts waiting for a "100 Continue".
@@ -307,6 +312,7 @@ void Http::send(const Ref<HttpRequest>& request) {
     job.connectTimeoutMs = static_cast<long>(mConnectTimeout * 1000);
     job.timeoutMs = static_cast<long>(mTimeout * 1000);
     job.maxResponse = mMaxResponse;
+    job.caFile = mCaFile;
     job.done = &request->mTransferDone;
 
     if (!mWorker->multi) {

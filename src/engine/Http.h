@@ -89,6 +89,11 @@ public:
     // silent cannot hold a request forever; 0 = no limit. Default 30 s.
     void setTimeout(double seconds);
     double timeout() const { return mTimeout; }
+    // Certificate authorities trusted for https, as a PEM file; "" = the system's.
+    // Certificates are always checked: a server whose certificate does not chain to one
+    // of these, or names another host, fails the transfer. Applies to later requests.
+    void setCaFile(std::string path) { mCaFile = std::move(path); }
+    const std::string& caFile() const { return mCaFile; }
     // Answers longer than this fail (an untrusted server cannot exhaust memory).
     void setMaxResponseSize(size_t bytes) { mMaxResponse = bytes; }
     size_t maxResponseSize() const { return mMaxResponse; }
@@ -118,6 +123,7 @@ private:
     double mConnectTimeout = 0;
     double mTimeout = kDefaultTimeout;
     size_t mMaxResponse = kDefaultMaxResponse;
+    std::string mCaFile;
     uint64_t mNextId = 1;
     std::map<uint64_t, Ref<HttpRequest>> mPending;  // main thread only
     std::unique_ptr<Worker> mWorker;

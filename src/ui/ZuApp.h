@@ -28,6 +28,7 @@
 #include "ui/ZuProduct.h"
 #include "ui/ZuService.h"
 #include "ui/ZuVC.h"
+#include "ui/ZuWebRecords.h"
 
 class ZuXml;
 class ZuXmlNode;
@@ -93,6 +94,7 @@ std::string ZuGetUniqueId();
 struct ZuWebRequest {
     std::string url;
     std::string postData;  // non-empty: a POST with exactly this form body
+    std::string tag;       // carried back with the answer: an image's local file name
 };
 
 // The view base of the application layer: the view toolkit's controller. Its share of the
@@ -235,19 +237,79 @@ public:
     double getWebLastFailureTime() const { return webLastFailureTime; }
 
     // ---- web services, as far as the queue is concerned ----
-    // "http://" + the game server's host.
+    // The game server's scheme and host: "https://" + host by default. Plain "http" is
+    // kept only for a loopback host (the local server); for any other host it becomes
+    // "https", so the installation key and the access token never travel in clear.
     std::string getWebServiceBaseUrl() const;
-    // The game server's host name (a setting; "host:port" is accepted).
-    void setServerHost(const std::string& host) { serverHost = host; }
+    // The game server's host name ("host:port" is accepted); the scheme is then "http"
+    // for a loopback host and "https" otherwise.
+    void setServerHost(const std::string& host);
+    // "scheme://host[:port]" with an "http" or "https" scheme; false (logged, nothing
+    // changed) for anything else.
+    bool setServerUrl(const std::string& url);
     std::string getServerHost() const;
+    // True for "localhost", 127.x.x.x and [::1], with or without a port.
+    static bool isLoopbackHost(const std::string& host);
+    // name=value& with the value percent-encoded, also when it is empty.
+    static std::string getServiceParamUrlRequest(const std::string& name, const std::string& value);
+    // The standard parameter as name=value&, or "" when its value is empty.
+    std::string getServiceParamUrlRequest(ServiceParam p);
+    // The pending result records as one URL-safe JSON object with the device's facts.
+    std::string getFlushPayload();
     // Sends one request to the game server; its answer comes back through
     // onHttpRequestCompleted. A non-empty `postData` makes it a POST with that body.
-    void invokeWebService(const std::string& url, const std::string& postData);
+    void invokeWebService(const std::string& url, const std::string& postData,
+                          const std::string& tag = "");
+    // Fetches a picture into the writable directory under `localName`, through the queue.
+    void downloadImg(const std::string& url, const std::string& localName);
+    // The record of a share of lives the host has just been asked for: sent once the host
+    // reports the share done (fbShareValidate), forgotten when it reports it cancelled.
+    void prepareInvitationRecord(bool livesSent, const std::vector<std::string>& recipientIds);
+    void fbShareValidate();
+    void fbShareCancel();
+
+    // What the requests carry besides the standard parameters.
+    std::string promoCode;               // the code typed into the promotion field
+    std::vector<std::string> installedApps;  // promoted applications found installed
+    std::vector<ZuInnerBox> innerBoxes;      // in-app messages waiting to be shown
+    std::vector<std::string> pendingAssetUrls, pendingAssetNames;  // image downloads
+    std::vector<ZuRequest> requests;         // the messages dialog's social requests
+    std::vector<ZuFriend> friends;           // the send-lives and ask-lives dialogs' rows
+    std::vector<ZuAppRankingItem> ranking;   // the level dialog's friends' ranking
+    std::string invitationUrl;               // prepared by a share, "" when none
+    // The ids an accept of requests sends, until the server has taken them: a retry sends
+    // the same ids and gives no life twice.
+    std::vector<std::string> requestsClickIds;
     // The completion of every request the queue sent: the answer belongs to the front web
     // service, which must be the started one.
     void onHttpRequestCompleted(eng::HttpRequest& request, const eng::HttpResponse& response);
     // The end of a web service: completes it, or parks every web service with back-off.
     void onHttpRequestCompletedPost(const ZuService& service, bool succeeded);
+    // ---- answers (ZuAppWebAnswers.cpp) ----
+    // Writes the body to `path` when it is an XML document with an element; false (logged,
+    // nothing written) otherwise, so a broken download never replaces a working file.
+    bool onHttpRequestDumpXML(const eng::HttpResponse& response, const std::string& path);
+    // Stores a downloaded picture under the request's tag in the writable directory and
+    // returns its path; "" (logged) when the body is no picture.
+    std::string onHttpRequestImgCompleted(const eng::HttpRequest& request,
+                                          const eng::HttpResponse& response);
+    // Applies the server's user record, unless local results are still waiting to be
+    // accepted or the record is an empty player while we have one.
+    void setPlayerFromXmlNode(const ZuXmlNode* node);
+    // Re-synchronises after a change of the social link.
+    void refreshUser();
+    // The host's report of the social login state.
+    void fbSyncState(const std::string& token, bool force);
+    // The registration block: installation id and key, then the user record.
+    void applyRegistration(const ZuXmlNode* root);
+    // A text of an answer: its text id localised, else the server's text.
+    std::string answerText(const ZuXmlNode* node);
+
+    std::string shareTitle, shareMessage;  // the social share's texts, from the server
+    double crossPromoDelay = 3;            // seconds before the promotion popup
+    bool connectDialogWaiting = false;     // the social connect dialog waits for the server
+    bool levelIdSyncPending = false;       // the next user record also sets "levelId"
+
     // The body as text when the transfer succeeded with a 2xx status, else none.
     static bool onHttpRequestGetResponseStringData(const eng::HttpResponse& response,
                                                    std::string& out);
@@ -440,7 +502,7 @@ public:
     // The shop dialog's rows and the detail dialog's places.
     bool shopNodeLayout(eng::Node* node);
     // The server's user record carried by a catalogue; the web answers apply it.
-    virtual void applyUserRecord(const ZuXmlNode& player) { (void)player; }
+    virtual void applyUserRecord(const ZuXmlNode& player);
 
     std::vector<ZuProductCategory> productCategories;
     std::vector<ZuProduct> products;  // file order
@@ -574,19 +636,44 @@ protected:
     eng::Ref<eng::Node> progressLabel;  // "mProgressLabel"
     // Reveals a held-back view; the toolkit animates it in.
     virtual void progressPopupNodeShow(eng::Node* node);
+    // The device language the version check asks about, and the newest language file's
+    // address once the server has named one; the localisation fills these in.
+    virtual std::string webLanguageCode() { return "en"; }
+    virtual std::string webLanguageContentUrl() { return ""; }
     // The request a web service sends; false when it has nothing to send and completes at
     // once. The queries and bodies of each kind are built here.
     virtual bool webServiceBuildRequest(const ZuService& service, ZuWebRequest& out);
-    // Applies an answer to the front web service; true when it counts as a success. By
-    // default an answer succeeds when it is an XML document.
-    virtual bool webServiceHandleAnswer(const ZuService& service,
+    // Applies an answer to the front web service; true when it counts as a success.
+    virtual bool webServiceHandleAnswer(const ZuService& service, const eng::HttpRequest& request,
                                         const eng::HttpResponse& response);
+    // The localisation's share of the language answers: the newest file's entry of the
+    // language list, and the file name a downloaded text file is stored under.
+    virtual void webLanguageVersionAnswer(const ZuXmlNode& language) { (void)language; }
+    virtual std::string webLanguageRemoteFile() { return "remote_textes_1.xml"; }
+    // The screens the answers refresh; the friends, messages, level and map screens fill
+    // these in. `failed`: no answer came, an open dialog says so.
+    virtual void webRankingUpdated() {}
+    virtual void webFriendsUpdated(bool failed) { (void)failed; }
+    virtual void webRequestsUpdated(bool failed) { (void)failed; }
+    // A picture was stored: rows waiting for that file show it.
+    virtual void webImageStored(const std::string& file) { (void)file; }
+    // The social button shows the link's state.
+    virtual void fbSyncActionDone() {}
+    virtual void worldsViewUpdateMessages() {}
+    // Fades out the level screen's connect prompt; false when none is shown.
+    virtual bool levelHideConnectPrompt() { return false; }
 
 private:
     void drainServices(double now);
     void retryParkedWebServices(double now);
     bool isStarted(size_t index) const { return index < static_cast<size_t>(servicesInProgress); }
     void parkWebServices();
+    void readShareTexts(const ZuXmlNode* root);
+    ZuInnerBox innerBoxFromXml(const ZuXmlNode& node);
+    void flushResults(const ZuXmlNode* root, const eng::HttpResponse& response);
+    void appOpenAnswer(const ZuXmlNode* root);
+    void checkForUpdates();
+    void closeConnectDialog();
     void resetServiceState();
     bool keepAsideUnreadableConfig(const std::string& path, const char* why);
 
@@ -617,6 +704,7 @@ private:
         ZuApp* app = nullptr;
     };
     std::string serverHost;
+    std::string serverScheme;  // "" until a URL names one
     eng::Ref<Handle> handle;
 
     // Catalogue: level records by number - 1, the game-wide record, owned worlds.

@@ -185,7 +185,7 @@ void ZuApp::invokeService(const ZuService& service) {
         validateService(service);
         return;
     }
-    invokeWebService(request.url, request.postData);
+    invokeWebService(request.url, request.postData, request.tag);
 }
 
 void ZuApp::invokeCustomService(const ZuService& service) {

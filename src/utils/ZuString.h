@@ -27,3 +27,8 @@ bool ZuStringReplace(std::string& text, const std::string& from, const std::stri
 int ZuStringCountOccurences(const std::string& text, const std::string& sub);
 // The text with its first character upper-cased (ASCII letters only: texts are UTF-8).
 std::string ZuStringCapitalizeFirst(const std::string& text);
+
+// The text as a query value: ASCII letters, digits, "-", "_" and "." stay, every other
+// byte becomes "%" and two upper-case hex digits (so "&", "=", "#", spaces and UTF-8
+// cannot split or end the value).
+std::string ZuStringUrlEncode(const std::string& text);

@@ -69,6 +69,23 @@ TEST_F(FilesTest, DirectoriesAreKeptWithATrailingSlash) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST_F(FilesTest, ARelativeWritableDirIsMadeAbsoluteOnce) {
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(writable.path().c_str()), 0);
+    files().setWritableDir("./.local/share/game");
+    const std::string dir = files().writableDir();
+    // A file named by the directory and a name lands in the directory, not below a copy
+    // of it, whatever the working directory is later.
+    ASSERT_EQ(::chdir("/"), 0);
+    EXPECT_TRUE(files().writeAtomic(dir + "config.xml", "<config/>"));
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(dir, writable.path() + ".local/share/game/");
+    std::string text;
+    EXPECT_TRUE(files().readText(writable.file(".local/share/game/config.xml"), text));
+    EXPECT_EQ(text, "<config/>");
+}
+
 TEST_F(FilesTest, RelativeNamesResolveOverTheSearchPathThenTheWritableDir) {
     ASSERT_TRUE(packaged.write("world.xml", "packaged"));
     ASSERT_TRUE(downloaded.write("world.xml", "downloaded"));

@@ -145,4 +145,23 @@ TEST(ZuString, CapitalizeFirst) {
     EXPECT_EQ(ZuStringCapitalizeFirst("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
 }
 
+TEST(ZuString, UrlEncodeKeepsOnlyPlainCharacters) {
+    struct Case {
+        const char* text;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"azAZ09-_.", "azAZ09-_."},
+        {"a&b=c", "a%26b%3Dc"},
+        {"x y#z", "x%20y%23z"},
+        {"%2C", "%252C"},  // an escape in the text is not mistaken for one of ours
+        {"+/?~", "%2B%2F%3F%7E"},
+        {"\xc3\xa9\n", "%C3%A9%0A"},
+        {"\x7f\xff", "%7F%FF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZuStringUrlEncode(c.text), c.encoded) << c.text;
+    EXPECT_EQ(ZuStringUrlEncode(std::string("a\0b", 3)), "a%00b");
+}
+
 }  // namespace
