@@ -232,7 +232,9 @@ bool ZuApp::webServiceHandleAnswer(const ZuService& service, const eng::HttpRequ
             return ok;
         case ServiceWebVoucher:
             if (const ZuXmlNode* errors = child(root, "errors"); errors && errors->getChildCount()) {
-                errorDialog(errors->getChildByIndex(0)->getChildValueByType("error_msg"));
+                const std::string message =
+                    errors->getChildByIndex(0)->getChildValueByType("error_msg");
+                errorDialog(message);
             } else if (root) {
                 if (const ZuXmlNode* messages = child(root, "messages");
                     messages && messages->getChildCount()) {

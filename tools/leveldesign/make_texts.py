@@ -250,6 +250,13 @@ WORLDS = [
     ("Morsel Mountain", "Mont Morceau"),
 ]
 
+# What the game server's answers show: the social link made, a mandatory update.
+ONLINE = {
+    "facebook_success": ("Connected", "Connecté"),
+    "facebook_connection_success": ("Your friends are here now!", "Vos amis sont là !"),
+    "update_the_app": ("A new version is out: please update the game.",
+                       "Une nouvelle version est sortie : mettez le jeu à jour."),
+}
 
 # Every table of texts, by screen.
 SCREENS = [
@@ -260,6 +267,7 @@ SCREENS = [
     ("saved game", SAVED_GAME),
     ("shop", SHOP),
     ("tips", TIPS),
+    ("online", ONLINE),
 ]
 
 # The shape of a text id (a text shown with this shape is an id left untranslated).
