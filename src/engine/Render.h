@@ -41,6 +41,10 @@ public:
     bool dirty = false;
     // A texture that a render target draws into.
     bool isTarget = false;
+    // Decoded from the image file its key names, which can be read again: a backend may
+    // drop the pixels once they are uploaded and ask the texture store for them again
+    // after a lost drawing context.
+    bool fromFile = false;
 
 private:
     int mWidth = 0, mHeight = 0;

@@ -89,6 +89,7 @@ Ref<Texture> TextureStore::load(const std::string& name) {
         texture = makeTexture(width, height);
     }
     texture->setKey(path);
+    texture->fromFile = true;
     mTextures[path] = texture;
     mNames[name] = path;
     return texture;

@@ -2,7 +2,9 @@
 // render targets, programs and the index paths.
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
 #include "WindowTest.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/TextureStore.h"
 
@@ -339,6 +341,48 @@ TEST_F(GlesRenderer, TextureWithoutPixelsDrawsTransparent) {
     RenderList list;
     addRect(list, {0, 0, 64, 64}, kWhite, t.get());
     EXPECT_TRUE(near(draw(list, {64, 64}, kBlue).at(32, 32), kBlue, 0));
+}
+
+// A picture read from a file lives on the GPU only: its memory copy goes once uploaded and
+// comes back from the file when a lost context needs it again.
+TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALostContext) {
+    TempDir dir;
+    eng::Image image;
+    image.width = image.height = 2;
+    // Top row red, green; bottom row blue, white.
+    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(eng::encodePng(image, png));
+    ASSERT_TRUE(dir.write("quad.png", std::string(png.begin(), png.end())));
+    auto t = eng::TextureStore::get().load(dir.file("quad.png"));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->pixels(), image.rgba) << "the desktop decodes at load";
+    t->setSmooth(false);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get());
+    for (const char* when : {"first upload", "after a lost context"}) {
+        SCOPED_TRACE(when);
+        const Pixels p = draw(list);
+        EXPECT_TRUE(near(p.at(10, 50), kRed, 0));
+        EXPECT_TRUE(near(p.at(50, 50), kGreen, 0));
+        EXPECT_TRUE(near(p.at(10, 10), kBlue, 0));
+        EXPECT_TRUE(near(p.at(50, 10), kWhite, 0));
+        EXPECT_TRUE(t->pixels().empty());
+        EXPECT_EQ(t->pixels().capacity(), 0u);
+        gl().contextLost();
+    }
+    eng::TextureStore::get().remove(t.get());
+}
+
+// Pictures made in memory have no file to come back from: they keep their pixels.
+TEST_F(GlesRenderer, MadeTextureKeepsItsPixelsAfterUpload) {
+    auto t = solidTexture(2, 2, kRed);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get());
+    draw(list);
+    gl().contextLost();
+    EXPECT_TRUE(near(draw(list).at(32, 32), kRed, 0));
+    EXPECT_EQ(t->pixels().size(), 16u);
 }
 
 // ---- geometry paths ----

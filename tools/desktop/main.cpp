@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -194,11 +195,23 @@ int takeScreenshot(eng::desktop::Desktop& desktop, const Options& o) {
 }
 
 // Real-time frames with a line of figures every second.
+// What the process holds in memory now, from the kernel's own count; 0 when unknown.
+double residentMebibytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
+    std::fclose(f);
+    if (!read) return 0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
 void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
     using Clock = std::chrono::steady_clock;
     eng::Stage& stage = eng::Stage::get();
     auto last = Clock::now(), reportAt = last + std::chrono::seconds(1);
-    double frameMs = 0, drawMs = 0, presentMs = 0;
+    double frameMs = 0, drawMs = 0, presentMs = 0, worstMs = 0;
     int frames = 0, total = 0;
     while (desktop.ok() && !stage.ended() && (frameLimit <= 0 || total < frameLimit)) {
         ++total;
@@ -210,20 +223,23 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         const auto drawn = Clock::now();
         desktop.present();
         const auto shown = Clock::now();
-        frameMs += std::chrono::duration<double, std::milli>(drawn - start).count();
+        const double thisFrameMs = std::chrono::duration<double, std::milli>(drawn - start).count();
+        frameMs += thisFrameMs;
+        worstMs = std::max(worstMs, thisFrameMs);
         drawMs += desktop.renderer().lastStats().cpuMilliseconds;
         presentMs += std::chrono::duration<double, std::milli>(shown - drawn).count();
         ++frames;
         if (shown < reportAt) continue;
         std::printf(
-            "%.1f fps | cpu per frame %.2f ms: update and scene %.2f, GL submission %.2f | "
-            "present %.2f ms | %d draw calls, %zu vertices\n",
-            frames / 1.0, frameMs / frames, (frameMs - drawMs) / frames, drawMs / frames,
+            "%.1f fps | cpu per frame %.2f ms (worst %.2f): update and scene %.2f, GL "
+            "submission %.2f | present %.2f ms | %d draw calls, %zu vertices | resident "
+            "%.1f MiB\n",
+            frames / 1.0, frameMs / frames, worstMs, (frameMs - drawMs) / frames, drawMs / frames,
             presentMs / frames, desktop.renderer().lastStats().drawCalls,
-            desktop.renderer().lastStats().vertices);
+            desktop.renderer().lastStats().vertices, residentMebibytes());
         std::fflush(stdout);
         frames = 0;
-        frameMs = drawMs = presentMs = 0;
+        frameMs = drawMs = presentMs = worstMs = 0;
         reportAt = shown + std::chrono::seconds(1);
     }
 }

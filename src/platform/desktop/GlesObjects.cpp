@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/TextureStore.h"
 #include "platform/desktop/GlesState.h"
 
 namespace eng::desktop {
@@ -196,6 +197,10 @@ bool GlesRenderer::State::upload(Texture& texture, bool fresh) {
         texture.dirty = false;
         return false;
     }
+    // Pixels dropped after an earlier upload are decoded again from the file.
+    if (texture.pixels().empty() && texture.fromFile && !texture.isTarget) {
+        TextureStore::get().loadPixels(texture);
+    }
     const auto& pixels = texture.pixels();
     const size_t expected = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     const bool hasPixels = pixels.size() == expected;
@@ -226,6 +231,9 @@ bool GlesRenderer::State::upload(Texture& texture, bool fresh) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
     texture.dirty = false;
+    // The GPU holds the picture now; a copy in memory would only double what an image
+    // costs, and the file can give it again.
+    if (texture.fromFile && !texture.isTarget) std::vector<uint8_t>().swap(texture.mutablePixels());
     return true;
 }
 
