@@ -241,6 +241,23 @@ TEST_F(SimCatalogue, AConfigurationSetAsideIsSaidAndTheRunGoesOn) {
     EXPECT_EQ(value("max_level"), "2");
 }
 
+// Levels of the packaged catalogue that open with a tip waiting for its OK: the run reads
+// it and closes it as a player would, then plays on.
+TEST_F(SimCatalogue, ALevelThatOpensWithATipIsPlayedOnceTheTipIsClosed) {
+    const std::string data = std::string(MORSELMAW_SOURCE_DIR) + "/data/";
+    ASSERT_TRUE(config.write("config.1.6.xml", "<config><max_level>40</max_level></config>"));
+    for (long level : {6L, 9L, 13L}) {
+        const SimRun run = runSim({"play", "--level-id", std::to_string(level), "--world",
+                                   data + "world.xml", "--levels", data + "levels.xml",
+                                   "--shop", data + "shop.xml", "--config", config.path(),
+                                   "--seed", "7", "--json", "--moves", ""});
+        ASSERT_EQ(run.exitCode, 0) << "level " << level << ": " << run.err;
+        const std::string summary = lastLine(run.out);
+        EXPECT_EQ(field(summary, "level"), std::to_string(level)) << summary;
+        EXPECT_EQ(field(summary, "left"), "true") << summary;
+    }
+}
+
 TEST_F(SimCatalogue, UsageErrors) {
     const SimRun noShop = runSim({"play", "--level-id", "1", "--world", kCatalogue + "world.xml",
                                   "--levels", kCatalogue + "levels.xml"});

@@ -267,9 +267,22 @@ bool Run::openLevel(std::string& error) {
         }
         return false;
     }
-    if (!tapButton(mApp->topDialog()->mainButton.get()) || !waitForDialogs()) {
+    // Levels that open with a tip show it as play starts; it holds the board until the
+    // player reads it and presses its OK.
+    auto tipWaits = [this] {
+        const ZuJellyLevelVC* level = mApp->levelVC;
+        return level && level->tipPopup && level->tipHoldsLock;
+    };
+    if (!tapButton(mApp->topDialog()->mainButton.get()) ||
+        !waitFor([&] { return mApp->getServiceLock() == 0 || tipWaits(); }, kDialogLimit)) {
         error = "the goal dialog did not close";
         return false;
+    }
+    if (tipWaits()) {
+        if (!tapButton(mApp->levelVC->tipOkButton) || !waitForDialogs()) {
+            error = "the level's opening tip did not close";
+            return false;
+        }
     }
     mLevel = mApp->levelVC;
     if (!mLevel || mLevel->paused) {
