@@ -162,7 +162,8 @@ bool Files::exists(const std::string& pathOrName) const {
     return !fullPath(pathOrName).empty();
 }
 
-bool Files::readAll(const std::string& pathOrName, std::vector<uint8_t>& out) const {
+bool Files::readAll(const std::string& pathOrName, std::vector<uint8_t>& out,
+                    size_t maxBytes) const {
     out.clear();
     const std::string path = fullPath(pathOrName);
     if (path.empty()) {
@@ -174,8 +175,16 @@ bool Files::readAll(const std::string& pathOrName, std::vector<uint8_t>& out) co
         log("Files: can not open %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    auto tooBig = [&] {
+        log("Files: %s is larger than %zu bytes; not read", path.c_str(), maxBytes);
+        out.clear();
+        return false;
+    };
     struct stat st;
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooBig();
+        out.reserve(static_cast<size_t>(st.st_size));
+    }
     uint8_t chunk[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
@@ -186,6 +195,8 @@ bool Files::readAll(const std::string& pathOrName, std::vector<uint8_t>& out) co
             return false;
         }
         if (n == 0) return true;
+        // Devices and pipes have no size to check beforehand.
+        if (static_cast<size_t>(n) > maxBytes - out.size()) return tooBig();
         out.insert(out.end(), chunk, chunk + n);
     }
 }

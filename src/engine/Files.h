@@ -3,6 +3,7 @@
 // downloaded packages in front of the shipped ones), the writable directory that holds
 // the configuration and every downloaded file, and whole-file reads and atomic writes.
 // Main thread only; one instance for the process (Files::get()).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,8 +36,14 @@ public:
     bool existsInWritableDir(const std::string& name) const;
     bool exists(const std::string& pathOrName) const;  // absolute path, bundle or writable dir
 
-    // Whole file; false (and a log line naming the path) when missing or unreadable.
-    bool readAll(const std::string& pathOrName, std::vector<uint8_t>& out) const;
+    // No file the game reads comes near this; a bigger one (or an endless device) is
+    // refused rather than read until memory runs out.
+    static constexpr size_t kMaxReadBytes = 256u << 20;
+
+    // Whole file; false (and a log line naming the path) when missing, unreadable or
+    // longer than `maxBytes`.
+    bool readAll(const std::string& pathOrName, std::vector<uint8_t>& out,
+                 size_t maxBytes = kMaxReadBytes) const;
     bool readText(const std::string& pathOrName, std::string& out) const;
 
     // Writes to a temporary file in the same directory, flushes, fsyncs, renames over `path`

@@ -32,8 +32,11 @@ struct Session {
     explicit Session(SaxDelegate& d) : delegate(d) {}
 
     SaxDelegate& delegate;
+    XML_Parser parser = nullptr;
     std::string pending;
     bool hasPending = false;
+    int depth = 0;
+    bool tooDeep = false;
 
     void flush() {
         if (!hasPending) return;
@@ -45,18 +48,27 @@ struct Session {
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attrs) {
     auto* s = static_cast<Session*>(data);
+    if (s->tooDeep) return;
+    if (++s->depth > SaxParser::kMaxDepth) {
+        s->tooDeep = true;
+        XML_StopParser(s->parser, XML_FALSE);
+        return;
+    }
     s->flush();
     s->delegate.startElement(name, attrs);
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
     auto* s = static_cast<Session*>(data);
+    if (s->tooDeep) return;
+    --s->depth;
     s->flush();
     s->delegate.endElement(name);
 }
 
 void XMLCALL onText(void* data, const XML_Char* text, int length) {
     auto* s = static_cast<Session*>(data);
+    if (s->tooDeep) return;
     s->pending.append(text, static_cast<size_t>(length));
     s->hasPending = true;
 }
@@ -71,6 +83,7 @@ ParserPtr createParser(Session& session) {
     ParserPtr parser(XML_ParserCreate(nullptr));
     if (!parser) return parser;
     XML_Parser p = parser.get();
+    session.parser = p;
     XML_SetUserData(p, &session);
     XML_SetElementHandler(p, onStart, onEnd);
     XML_SetCharacterDataHandler(p, onText);
@@ -84,10 +97,12 @@ ParserPtr createParser(Session& session) {
 }  // namespace
 
 bool SaxParser::parse(const char* bytes, size_t length) {
+    mError.clear();
     Session session(mDelegate);
     ParserPtr parser = createParser(session);
     if (!parser) {
-        log("XML parse error: out of memory");
+        mError = "out of memory";
+        log("XML parse error: %s", mError.c_str());
         return false;
     }
     // The library takes int lengths, so big documents go in slices.
@@ -96,10 +111,13 @@ bool SaxParser::parse(const char* bytes, size_t length) {
         const size_t n = length - offset < kChunk ? length - offset : kChunk;
         const bool last = offset + n == length;
         if (XML_Parse(parser.get(), bytes + offset, static_cast<int>(n), last) != XML_STATUS_OK) {
-            log("XML parse error: %s at line %lu, column %lu",
-                XML_ErrorString(XML_GetErrorCode(parser.get())),
-                static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())),
-                static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser.get())));
+            const std::string why =
+                session.tooDeep ? "elements nested deeper than " + std::to_string(kMaxDepth)
+                                : XML_ErrorString(XML_GetErrorCode(parser.get()));
+            mError = why + " at line " +
+                     std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
+                     std::to_string(XML_GetCurrentColumnNumber(parser.get()));
+            log("XML parse error: %s", mError.c_str());
             return false;
         }
         offset += n;

@@ -129,6 +129,18 @@ std::string ZuXmlTrim(const char* text) {
 
 // --- ZuXmlNode -------------------------------------------------------------------------
 
+ZuXmlNode::~ZuXmlNode() {
+    if (children.empty()) return;
+    // Each node taken off the list leaves its children on it, so only leaves (and nodes
+    // whose children were moved out) are ever destroyed by the vector.
+    std::vector<ZuXmlNode> pending = std::move(children);
+    while (!pending.empty()) {
+        ZuXmlNode node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node.children) pending.push_back(std::move(child));
+    }
+}
+
 void ZuXmlNode::setValue(long n) {
     value = ZuStringConvert(n);
 }
@@ -228,25 +240,64 @@ std::string ZuXmlNode::getAsJsonUrl() const {
     return out;
 }
 
-void ZuXmlNode::serializeTo(std::string& out) const {
+namespace {
+
+void appendOpenTag(std::string& out, const ZuXmlNode& node) {
     out += '<';
-    out += type;
-    for (size_t i = 0; i < attrNames.size(); ++i) {
+    out += node.type;
+    for (size_t i = 0; i < node.attrNames.size(); ++i) {
         out += ' ';
-        out += attrNames[i];
+        out += node.attrNames[i];
         out += "=\"";
-        appendEscaped(out, attrValues[i], true);
+        appendEscaped(out, node.attrValues[i], true);
         out += '"';
     }
-    if (children.empty() && value.empty()) {
-        out += "/>";
-        return;
-    }
-    out += '>';
-    flattenTo(out);
+}
+
+void appendCloseTag(std::string& out, const ZuXmlNode& node) {
     out += "</";
-    out += type;
+    out += node.type;
     out += '>';
+}
+
+// A container being written: its children from `next` on are still to come.
+struct WriteFrame {
+    const ZuXmlNode* node;
+    size_t next;
+    bool isObject;
+};
+
+}  // namespace
+
+// The writers walk the tree with a stack of their own, so no depth of document can run
+// them out of the program's stack.
+void ZuXmlNode::serializeTo(std::string& out) const {
+    std::vector<WriteFrame> open;
+    auto begin = [&out, &open](const ZuXmlNode& node) {
+        appendOpenTag(out, node);
+        if (node.children.empty()) {
+            if (node.value.empty()) {
+                out += "/>";
+                return;
+            }
+            out += '>';
+            appendEscaped(out, node.value, false);
+            appendCloseTag(out, node);
+            return;
+        }
+        out += '>';
+        open.push_back({&node, 0, false});
+    };
+    begin(*this);
+    while (!open.empty()) {
+        WriteFrame& frame = open.back();
+        if (frame.next == frame.node->children.size()) {
+            appendCloseTag(out, *frame.node);
+            open.pop_back();
+            continue;
+        }
+        begin(frame.node->children[frame.next++]);
+    }
 }
 
 void ZuXmlNode::flattenTo(std::string& out) const {
@@ -258,30 +309,40 @@ void ZuXmlNode::flattenTo(std::string& out) const {
 }
 
 void ZuXmlNode::jsonTo(std::string& out) const {
-    if (type != kArrayItem) {
-        ZuJsonSerializerAppendQuotedString(out, type);
-        ZuJsonSerializerAppendChar(out, ':');
-    }
-    if (!value.empty() && children.empty()) {
-        // Only the canonical decimal text of a number is a JSON number: "012" and "+4" stay
-        // strings so the server gets back exactly what was stored.
-        if (ZuStringConvert(ZuStringToLong(value)) == value) {
-            out += value;
-        } else {
-            ZuJsonSerializerAppendQuotedString(out, value);
+    std::vector<WriteFrame> open;
+    auto begin = [&out, &open](const ZuXmlNode& node) {
+        if (node.type != kArrayItem) {
+            ZuJsonSerializerAppendQuotedString(out, node.type);
+            ZuJsonSerializerAppendChar(out, ':');
         }
-        return;
+        if (!node.value.empty() && node.children.empty()) {
+            // Only the canonical decimal text of a number is a JSON number: "012" and "+4"
+            // stay strings so the server gets back exactly what was stored.
+            if (ZuStringConvert(ZuStringToLong(node.value)) == node.value) {
+                out += node.value;
+            } else {
+                ZuJsonSerializerAppendQuotedString(out, node.value);
+            }
+            return;
+        }
+        bool isObject = false;
+        for (const auto& child : node.children) {
+            if (child.type != kArrayItem) isObject = true;
+        }
+        ZuJsonSerializerAppendChar(out, isObject ? '{' : '[');
+        open.push_back({&node, 0, isObject});
+    };
+    begin(*this);
+    while (!open.empty()) {
+        WriteFrame& frame = open.back();
+        if (frame.next == frame.node->children.size()) {
+            ZuJsonSerializerAppendChar(out, frame.isObject ? '}' : ']');
+            open.pop_back();
+            continue;
+        }
+        if (frame.next > 0) ZuJsonSerializerAppendChar(out, ',');
+        begin(frame.node->children[frame.next++]);
     }
-    bool isObject = false;
-    for (const auto& child : children) {
-        if (child.type != kArrayItem) isObject = true;
-    }
-    ZuJsonSerializerAppendChar(out, isObject ? '{' : '[');
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (i > 0) ZuJsonSerializerAppendChar(out, ',');
-        children[i].jsonTo(out);
-    }
-    ZuJsonSerializerAppendChar(out, isObject ? '}' : ']');
 }
 
 // --- ZuXml -----------------------------------------------------------------------------
@@ -292,15 +353,24 @@ bool ZuXml::read(const std::string& text, bool isFile) {
         return true;
     }
     std::vector<uint8_t> bytes;
-    if (!eng::Files::get().readAll(text, bytes)) return true;
+    if (!eng::Files::get().readAll(text, bytes, kMaxFileBytes)) {
+        readError = "can not read " + text;
+        return true;
+    }
     parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
+}
+
+void ZuXml::readBytes(const std::string& bytes) {
+    parse(bytes.data(), bytes.size());
 }
 
 void ZuXml::parse(const char* bytes, size_t length) {
     ZuSAXDelegator delegator(this);
     eng::SaxParser parser(delegator);
-    parser.parse(bytes, length);
+    readError.clear();
+    // An empty input is no document either; the parser says "no element found".
+    if (!parser.parse(bytes, length)) readError = parser.error();
 }
 
 bool ZuXml::write(const std::string& path) const {

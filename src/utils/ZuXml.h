@@ -14,6 +14,13 @@ class ZuXmlNode {
 public:
     ZuXmlNode() = default;
     explicit ZuXmlNode(std::string nodeType) : type(std::move(nodeType)) {}
+    ZuXmlNode(const ZuXmlNode&) = default;
+    ZuXmlNode(ZuXmlNode&&) noexcept = default;
+    ZuXmlNode& operator=(const ZuXmlNode&) = default;
+    ZuXmlNode& operator=(ZuXmlNode&&) noexcept = default;
+    // Takes the subtree apart level by level: however deep a tree, its destruction never
+    // deepens the stack.
+    ~ZuXmlNode();
 
     const std::string& getType() const { return type; }
     const std::string& getValue() const { return value; }
@@ -99,11 +106,21 @@ public:
     ZuXmlNode* getRootNode() { return &rootNode; }
     const ZuXmlNode* getRootNode() const { return &rootNode; }
 
+    // Documents the game reads are far smaller; a bigger file is not read at all.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+
     // `isFile`: `text` names a file (resolved by the engine); else `text` is the document,
     // up to its first zero byte. Elements are added under currentNode. Always true: a
     // missing or malformed input leaves the tree empty or partly filled (and is logged), and
-    // callers test the tree.
+    // callers test the tree; those that must tell a damaged file from a short one ask
+    // getReadError().
     bool read(const std::string& text, bool isFile);
+    // Parses every byte of `bytes`, zero bytes included (a zero byte is malformed XML).
+    void readBytes(const std::string& bytes);
+    // Why the last read did not give a whole, well-formed document: the file is missing,
+    // unreadable or too big, or the parser's message with its line and column. "" after a
+    // good read.
+    const std::string& getReadError() const { return readError; }
     // Writes getFlattenValue() of the root / serialize() of `node` to `path` (a plain write;
     // the configuration goes through the engine's atomic write instead). False, with
     // "can not create file %s" logged, when the file cannot be created.
@@ -121,6 +138,8 @@ public:
 
 private:
     void parse(const char* bytes, size_t length);
+
+    std::string readError;
 };
 
 // Adapts the engine's SAX events to a ZuXml: every name, attribute and text is trimmed of

@@ -159,6 +159,23 @@ TEST_F(FilesTest, MissingFilesAreLoggedWithTheirName) {
     EXPECT_TRUE(log.contains(writable.file("gone.txt")));
 }
 
+// A file over the bound is refused whole; an endless device, which has no size to check
+// first, is cut off once it passes the bound instead of filling memory.
+TEST_F(FilesTest, FilesLongerThanTheBoundAreRefused) {
+    LogCapture log;
+    ASSERT_TRUE(packaged.write("big.bin", std::string(1000, 'b')));
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(files().readAll(packaged.file("big.bin"), out, 1000));
+    EXPECT_EQ(out.size(), 1000u);
+    EXPECT_FALSE(files().readAll(packaged.file("big.bin"), out, 999));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(log.contains(packaged.file("big.bin") + " is larger than 999 bytes"));
+
+    EXPECT_FALSE(files().readAll("/dev/zero", out, 200000));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(log.contains("/dev/zero is larger than 200000 bytes"));
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaryFile) {
     files().setWritableDir(writable.path());
     ASSERT_TRUE(writable.write("config.1.6.xml", "old content that is longer"));

@@ -120,6 +120,49 @@ TEST(Sax, EntityExpansionBombIsRefused) {
     EXPECT_NE(log.lines[0].find("amplification"), std::string::npos) << log.lines[0];
 }
 
+std::string nested(int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<n>";
+    for (int i = 0; i < depth; ++i) xml += "</n>";
+    return xml;
+}
+
+TEST(Sax, ElementsNestedPastTheLimitEndTheParseWithAReason) {
+    LogCapture log;
+    struct Case {
+        int depth;
+        bool ok;
+    };
+    for (const Case& c : {Case{eng::SaxParser::kMaxDepth, true},
+                          Case{eng::SaxParser::kMaxDepth + 1, false}, Case{400000, false}}) {
+        Recorder r;
+        eng::SaxParser parser(r);
+        const std::string xml = nested(c.depth);
+        EXPECT_EQ(parser.parse(xml.data(), xml.size()), c.ok) << c.depth;
+        if (c.ok) {
+            EXPECT_EQ(parser.error(), "");
+            EXPECT_EQ(r.events.size(), 2u * static_cast<size_t>(c.depth));
+            continue;
+        }
+        EXPECT_NE(parser.error().find("nested deeper than 256"), std::string::npos)
+            << parser.error();
+        // Nothing past the limit reaches the delegate.
+        EXPECT_EQ(r.events.size(), static_cast<size_t>(eng::SaxParser::kMaxDepth)) << c.depth;
+    }
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("line 1, column"), std::string::npos) << log.lines[0];
+}
+
+TEST(Sax, ErrorIsClearedByTheNextGoodParse) {
+    LogCapture log;
+    Recorder r;
+    eng::SaxParser parser(r);
+    EXPECT_FALSE(parser.parse("<a>", 3));
+    EXPECT_NE(parser.error(), "");
+    EXPECT_TRUE(parser.parse("<a/>", 4));
+    EXPECT_EQ(parser.error(), "");
+}
+
 TEST(Sax, LongTextAcrossInputSlicesIsOneRun) {
     const std::string body(3 * 1024 * 1024 + 17, 'q');
     Recorder r;

@@ -8,6 +8,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Sax.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -222,6 +223,96 @@ TEST(ZuXmlRead, TextStopsAtTheFirstZeroByte) {
     EXPECT_EQ(xml.getRootNode()->getChildCount(), 1);
 }
 
+std::string nestedText(size_t depth) {
+    std::string xml;
+    for (size_t i = 0; i < depth; ++i) xml += "<n>";
+    for (size_t i = 0; i < depth; ++i) xml += "</n>";
+    return xml;
+}
+
+// A level, configuration or answer nested far deeper than any real one is refused with its
+// reason, and the part read before the limit is taken apart without exhausting the stack.
+TEST(ZuXmlRead, NestingPastTheLimitIsRefusedWithItsReason) {
+    LogCapture log;
+    ZuXml deepest;
+    const std::string allowed = nestedText(eng::SaxParser::kMaxDepth);
+    deepest.read(allowed, false);
+    EXPECT_EQ(deepest.getReadError(), "");
+    // Written back the same, the innermost element in its short form.
+    const size_t depth = eng::SaxParser::kMaxDepth;
+    std::string shortForm;
+    for (size_t i = 1; i < depth; ++i) shortForm += "<n>";
+    shortForm += "<n/>";
+    for (size_t i = 1; i < depth; ++i) shortForm += "</n>";
+    EXPECT_EQ(deepest.getRootNode()->getFlattenValue(), shortForm);
+
+    for (size_t depth : {size_t{eng::SaxParser::kMaxDepth} + 1, size_t{400000}}) {
+        ZuXml xml;
+        EXPECT_TRUE(xml.read(nestedText(depth), false));
+        EXPECT_NE(xml.getReadError().find("nested deeper than 256"), std::string::npos)
+            << depth << ": " << xml.getReadError();
+    }
+}
+
+// Reading still answers true, but a caller that must tell a damaged document from a short
+// one learns why it is not whole.
+TEST(ZuXmlRead, TheReasonADocumentIsNotWholeIsKept) {
+    LogCapture log;
+    struct Case {
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"<level nbStrokes=\"5\"><map data=\"[[[1,0,1,0,0]]]\"/></lev", "line 1"},
+        {std::string("<level>\0</level>", 17), "not well-formed"},
+        {"", "no element found"},
+        {"<!DOCTYPE l [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><l>&e;</l>", "line 1"},
+        {"<level/>", ""},
+    };
+    for (const Case& c : cases) {
+        ZuXml xml;
+        xml.readBytes(c.bytes);
+        if (c.reason.empty()) {
+            EXPECT_EQ(xml.getReadError(), "") << c.bytes;
+        } else {
+            EXPECT_NE(xml.getReadError().find(c.reason), std::string::npos)
+                << c.bytes << " -> " << xml.getReadError();
+        }
+    }
+    // A good read clears the previous verdict.
+    ZuXml xml;
+    xml.readBytes("<a>");
+    EXPECT_NE(xml.getReadError(), "");
+    xml.readBytes("<a/>");
+    EXPECT_EQ(xml.getReadError(), "");
+}
+
+// Trees built in code have no parser to bound them: writing and destroying one of any
+// depth walks it without recursion.
+TEST(ZuXmlNode, AVeryDeepTreeIsWrittenAndDestroyed) {
+    constexpr size_t kDepth = 400000;
+    {
+        ZuXml xml;
+        ZuXmlNode* node = xml.getRootNode()->appendChild("r");
+        for (size_t i = 1; i < kDepth; ++i) node = node->appendChild("a");
+        node->setValue("x");
+        const std::string written = xml.getRootNode()->getFlattenValue();
+        ASSERT_EQ(written.size(), 3 + (kDepth - 1) * 3 + 1 + (kDepth - 1) * 4 + 4);
+        EXPECT_EQ(written.substr(0, 9), "<r><a><a>");
+        EXPECT_EQ(written.substr(3 + (kDepth - 1) * 3 - 6, 11), "<a><a>x</a>");
+        EXPECT_EQ(written.substr(written.size() - 12), "</a></a></r>");
+        // Percent-encoded: "r":{"a":{ ... "a":"x"}}
+        const std::string json = xml.getRootNode()->getChildByType("r")->getAsJsonUrl();
+        EXPECT_EQ(json.substr(0, 26), "%22r%22%3A%7B%22a%22%3A%7B");
+        const std::string leaf = "%22a%22%3A%22x%22";
+        const size_t at = json.find(leaf);
+        ASSERT_NE(at, std::string::npos);
+        // One closing brace for the root and for every element but the leaf.
+        EXPECT_EQ(json.size() - at - leaf.size(), (kDepth - 1) * 3);
+        EXPECT_EQ(json.substr(json.size() - 6), "%7D%7D");
+    }
+}
+
 // Hooks are virtual: a derived document sees every event the reader produces.
 class CountingXml : public ZuXml {
 public:
@@ -291,6 +382,7 @@ TEST_F(ZuXmlFileTest, MissingFileIsLoggedAndLeavesAnEmptyTree) {
     EXPECT_TRUE(xml.read("remote_world.xml", true));
     EXPECT_EQ(xml.getRootNode()->getChildCount(), 0);
     EXPECT_TRUE(log.contains("remote_world.xml"));
+    EXPECT_EQ(xml.getReadError(), "can not read remote_world.xml");
 }
 
 TEST_F(ZuXmlFileTest, UnwritablePathReportsFailure) {
