@@ -59,7 +59,41 @@ void ZuJellyLevelVC::countRuns() {
     }
 }
 
+bool ZuJellyLevelVC::hasCharacterRun() const {
+    const size_t width = static_cast<size_t>(std::max(columns, 0));
+    const size_t height = static_cast<size_t>(std::max(rows, 0));
+    if (width * height > cells.size()) return false;
+    // Three in a line are enough: all three have the same content, so if the first is a
+    // character so are the others, and an active one takes part.
+    const auto three = [](const ZuJellyCell& a, const ZuJellyCell& b, const ZuJellyCell& c) {
+        return a.active && a.isCharacter() && b.id == a.id && c.id == a.id && b.active &&
+               c.active;
+    };
+    const ZuJellyCell* const board = cells.data();
+    for (size_t r = 0; r < height; ++r) {
+        const ZuJellyCell* const line = board + r * width;
+        for (size_t c = 0; c + 2 < width; ++c) {
+            if (three(line[c], line[c + 1], line[c + 2])) return true;
+        }
+    }
+    for (size_t r = 0; r + 2 < height; ++r) {
+        const ZuJellyCell* const line = board + r * width;
+        for (size_t c = 0; c < width; ++c) {
+            if (three(line[c], line[c + width], line[c + 2 * width])) return true;
+        }
+    }
+    return false;
+}
+
 bool ZuJellyLevelVC::resolve(bool dryRun) {
+    // Asked for every candidate swap: the answer alone, without the counts a real
+    // resolution works from.
+    if (dryRun) {
+        for (const ZuJellyCell* cell : swappedCells) {
+            if (cell->isBonus()) return true;
+        }
+        return hasCharacterRun();
+    }
     countRuns();
     const int32_t scoreBefore = score;
     bool exploded = false;
@@ -67,7 +101,6 @@ bool ZuJellyLevelVC::resolve(bool dryRun) {
     for (size_t i = 0; i < swappedCells.size(); ++i) {
         ZuJellyCell* cell = swappedCells[i];
         if (!cell->isBonus()) continue;
-        if (dryRun) return true;
         const bool horizontal = swappedCells.size() >= 2
                                     ? swappedCells[0]->row() == swappedCells[1]->row()
                                     : ZuRandI(1) != 0;
@@ -83,11 +116,9 @@ bool ZuJellyLevelVC::resolve(bool dryRun) {
         if (!cell->isCharacter() || (cell->horizontalRun <= 2 && cell->verticalRun <= 2)) {
             continue;
         }
-        if (dryRun) return true;
         cellExplode(cell, cell->horizontalRun > 2, -1);
         exploded = true;
     }
-    if (dryRun) return false;
 
     if (exploded) generateBonuses();
     if (!swappedCells.empty() && score > scoreBefore) showPointsLabel(score - scoreBefore);

@@ -158,9 +158,11 @@ public:
 
     // ---- matches ----
     // Counts every run, then explodes moved bonuses and matched pieces; with `dryRun` only
-    // says whether there is something to explode, touching nothing but the run counters.
+    // says whether there is something to explode, touching nothing.
     bool resolve(bool dryRun);
     void countRuns();
+    // Whether three characters or more line up, what a dry-run resolution looks for.
+    bool hasCharacterRun() const;
     // Characters and locked contents take part in runs.
     static bool takesPartInMatch(const ZuJellyCell& cell) {
         return cell.active && (cell.isCharacter() || cell.locked != 0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +123,34 @@ TEST_F(Match, ADryRunChangesNothingButTheCounters) {
     EXPECT_EQ(session.app().getServiceList().size(), queued);
     setContents({"3 1 3 1 2", "1 2 4 5 6", "2 1 5 6 4", "4 5 6 1 2", "5 6 1 2 3"});
     EXPECT_FALSE(level().resolve(true));
+}
+
+// The dry run looks for lines without counting: it must answer what the counters say, that a
+// character stands in a run of three or more, on boards of every mix of contents.
+TEST_F(Match, ADryRunFindsALineExactlyWhenTheCountersShowACharacterRun) {
+    const char* const kContents[] = {"1", "2", "3", "1L", "2L", "1#", "2#", ".", "11", "20", "23L"};
+    std::mt19937 random(20261230);
+    std::uniform_int_distribution<size_t> pick(0, std::size(kContents) - 1);
+    int withRun = 0, withoutRun = 0;
+    for (int board = 0; board < 600; ++board) {
+        std::vector<std::string> grid;
+        for (int r = 0; r < 5; ++r) {
+            std::string line;
+            for (int c = 0; c < 5; ++c) line += std::string(c ? " " : "") + kContents[pick(random)];
+            grid.push_back(line);
+        }
+        setContents(grid);
+        level().countRuns();
+        bool counted = false;
+        for (const auto& e : level().cells) {
+            counted = counted || (e.isCharacter() && (e.horizontalRun > 2 || e.verticalRun > 2));
+        }
+        (counted ? withRun : withoutRun)++;
+        ASSERT_EQ(level().resolve(true), counted) << ::testing::PrintToString(grid);
+    }
+    // Both answers were put to the test.
+    EXPECT_GT(withRun, 50);
+    EXPECT_GT(withoutRun, 50);
 }
 
 TEST_F(Match, ALockedPieceCompletesALineAndOnlyLosesItsLock) {
