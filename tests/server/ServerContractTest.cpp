@@ -13,7 +13,8 @@ class ServerContract : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         world = std::make_unique<ServerWorld>(GetParam());
-        if (!world->ready()) GTEST_SKIP() << "no database";
+        if (GetParam() == "postgresql" && ServerTestSkipPostgres()) GTEST_SKIP() << "PostgreSQL skipped";
+        ASSERT_TRUE(world->ready()) << GetParam() << " storage could not be opened";
     }
     std::unique_ptr<ServerWorld> world;
 
@@ -300,7 +301,7 @@ TEST_P(ServerContract, LanguageVersionLinksAFileWithItsChecksum) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, ServerContract, ::testing::Values(std::string("sqlite")),
+INSTANTIATE_TEST_SUITE_P(Db, ServerContract, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
                          ServerTestDatabaseName);
 
 }  // namespace

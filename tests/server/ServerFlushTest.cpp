@@ -45,7 +45,8 @@ class ServerFlush : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         world = std::make_unique<ServerWorld>(GetParam());
-        if (!world->ready()) GTEST_SKIP() << "no database";
+        if (GetParam() == "postgresql" && ServerTestSkipPostgres()) GTEST_SKIP() << "PostgreSQL skipped";
+        ASSERT_TRUE(world->ready()) << GetParam() << " storage could not be opened";
         who = world->registerDevice("dev-a");
     }
     ZuXmlNode playerNow(const ServerWorld::Installation& w) {
@@ -219,6 +220,6 @@ TEST_P(ServerFlush, InstallationsNeverSeeOrChangeEachOthersData) {
     EXPECT_EQ(playerAttr(playerNow(other), "levelId"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, ServerFlush, ::testing::Values(std::string("sqlite")), ServerTestDatabaseName);
+INSTANTIATE_TEST_SUITE_P(Db, ServerFlush, ::testing::Values(std::string("sqlite"), std::string("postgresql")), ServerTestDatabaseName);
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 std::string ServerTestPostgresUrl() {
     const char* url = std::getenv("MORSELMAW_TEST_POSTGRES_URL");
-    return url ? url : "";
+    return url && *url ? url : MORSELMAW_TEST_POSTGRES_DEFAULT;
 }
 
 namespace {
@@ -26,16 +26,17 @@ void skipPostgres() { GTEST_SKIP() << "MORSELMAW_SKIP_POSTGRES=1: PostgreSQL tes
 
 }  // namespace
 
-bool ServerTestNeedPostgres() {
-    if (!ServerTestPostgresUrl().empty()) return true;
+bool ServerTestSkipPostgres() {
     const char* skip = std::getenv("MORSELMAW_SKIP_POSTGRES");
-    if (skip && std::string(skip) == "1") {
+    return skip && std::string(skip) == "1";
+}
+
+bool ServerTestNeedPostgres() {
+    if (ServerTestSkipPostgres()) {
         skipPostgres();
         return false;
     }
-    ADD_FAILURE() << "no PostgreSQL for this run: ./test starts one and sets MORSELMAW_TEST_POSTGRES_URL;"
-                     " set MORSELMAW_SKIP_POSTGRES=1 to skip the PostgreSQL tests on purpose";
-    return false;
+    return true;
 }
 
 std::string ServerTestPostgresSchemaUrl() {

@@ -12,10 +12,13 @@
 #include "ZuServer.h"
 #include "support/TempDir.h"
 
-// The PostgreSQL URL of the run (MORSELMAW_TEST_POSTGRES_URL, set by ./test). Without it a
-// PostgreSQL test fails, unless MORSELMAW_SKIP_POSTGRES=1 asks to skip such tests.
+// The PostgreSQL URL of the run: MORSELMAW_TEST_POSTGRES_URL when set, else the throw-away
+// cluster ctest starts for the server tests (scripts/test-postgres.sh). The PostgreSQL tests
+// are skipped only when MORSELMAW_SKIP_POSTGRES=1 asks for it.
 std::string ServerTestPostgresUrl();
-// Calls GTEST_SKIP or fails when there is no PostgreSQL; true when the test may go on.
+// Whether MORSELMAW_SKIP_POSTGRES=1 asks to skip the PostgreSQL tests.
+bool ServerTestSkipPostgres();
+// Records the skip and returns false when asked to skip; true when the test may go on.
 bool ServerTestNeedPostgres();
 // A URL whose connections work in a schema of their own, fresh for this test.
 std::string ServerTestPostgresSchemaUrl();
