@@ -1,5 +1,7 @@
 #include "engine/Render.h"
 
+#include <algorithm>
+
 namespace eng {
 namespace {
 
@@ -43,6 +45,37 @@ void RenderList::clear() {
     mCommands.clear();
     mClipDepth = 0;
     mWritingMask = 0;
+    mCulls.clear();
+    mCulled = 0;
+}
+
+void RenderList::pushCull(const Rect& r) {
+    if (mCulls.empty()) {
+        mCulls.push_back(r);
+        return;
+    }
+    const Rect& o = mCulls.back();
+    const float x0 = std::max(o.minX(), r.minX()), y0 = std::max(o.minY(), r.minY());
+    const float x1 = std::min(o.maxX(), r.maxX()), y1 = std::min(o.maxY(), r.maxY());
+    mCulls.push_back(Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+}
+
+void RenderList::popCull() {
+    if (!mCulls.empty()) mCulls.pop_back();
+}
+
+bool RenderList::outsideCull(const Vertex* v, size_t count) const {
+    // A mask being drawn must stay whole, whatever it covers.
+    if (mCulls.empty() || mWritingMask > 0 || count == 0) return false;
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (size_t i = 1; i < count; ++i) {
+        x0 = std::min(x0, v[i].x);
+        x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        y1 = std::max(y1, v[i].y);
+    }
+    const Rect& c = mCulls.back();
+    return x1 < c.minX() || x0 > c.maxX() || y1 < c.minY() || y0 > c.maxY();
 }
 
 DrawBatch& RenderList::batchFor(Texture* texture, Program* program, Blend blend) {
@@ -63,6 +96,10 @@ DrawBatch& RenderList::batchFor(Texture* texture, Program* program, Blend blend)
 }
 
 void RenderList::quad(Texture* texture, Program* program, Blend blend, const Vertex (&v)[4]) {
+    if (outsideCull(v, 4)) {
+        ++mCulled;
+        return;
+    }
     DrawBatch& b = batchFor(texture, program, blend);
     const auto base = static_cast<uint32_t>(mVertices.size());
     mVertices.insert(mVertices.end(), v, v + 4);
@@ -75,6 +112,10 @@ void RenderList::quad(Texture* texture, Program* program, Blend blend, const Ver
 void RenderList::triangles(Texture* texture, Program* program, Blend blend, const Vertex* v,
                            size_t count) {
     if (count < 3) return;
+    if (outsideCull(v, count)) {
+        ++mCulled;
+        return;
+    }
     DrawBatch& b = batchFor(texture, program, blend);
     const auto base = static_cast<uint32_t>(mVertices.size());
     mVertices.insert(mVertices.end(), v, v + count);

@@ -128,6 +128,12 @@ public:
     void clipBegin(bool inverted, float alphaThreshold);
     void clipMask();
     void clipEnd();
+    // While a cull rectangle (scene points) is set, quads and triangles lying wholly outside
+    // it are dropped: a clipped scroll view shows nothing there, so its far content costs
+    // neither vertices nor draw calls. Nested rectangles intersect.
+    void pushCull(const Rect& sceneRect);
+    void popCull();
+    int culled() const { return mCulled; }
 
     const std::vector<Vertex>& vertices() const { return mVertices; }
     const std::vector<uint32_t>& indices() const { return mIndices; }
@@ -140,12 +146,15 @@ public:
 
 private:
     DrawBatch& batchFor(Texture* texture, Program* program, Blend blend);
+    bool outsideCull(const Vertex* v, size_t count) const;
 
     std::vector<Vertex> mVertices;
     std::vector<uint32_t> mIndices;
     std::vector<RenderCommand> mCommands;
     int mClipDepth = 0;
     int mWritingMask = 0;
+    std::vector<Rect> mCulls;
+    int mCulled = 0;
 };
 
 // Where a frame goes. The scene rectangle (origin, points) is drawn onto the viewport,

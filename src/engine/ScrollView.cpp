@@ -235,16 +235,33 @@ void ScrollView::emitClipMask(RenderList& out, const Affine& world) const {
     out.quad(nullptr, nullptr, Blend::Opaque, v);
 }
 
+Rect ScrollView::sceneRect(const Affine& world) const {
+    const Vec2 corners[4] = {{0, 0},
+                             {mViewSize.width, 0},
+                             {0, mViewSize.height},
+                             {mViewSize.width, mViewSize.height}};
+    Vec2 lo = world.apply(corners[0]), hi = lo;
+    for (const Vec2& c : corners) {
+        const Vec2 p = world.apply(c);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+}
+
 void ScrollView::visit(RenderList& out, const Affine& parentWorld, float parentOpacity) {
     if (!visible()) return;
     if (!mClips || mViewSize.width <= 0 || mViewSize.height <= 0) {
         Node::visit(out, parentWorld, parentOpacity);
         return;
     }
+    const Affine world = parentWorld * nodeToParent();
     out.clipBegin(false, 1.0f);
-    emitClipMask(out, parentWorld * nodeToParent());
+    emitClipMask(out, world);
     out.clipMask();
+    out.pushCull(sceneRect(world));
     Node::visit(out, parentWorld, parentOpacity);
+    out.popCull();
     out.clipEnd();
 }
 

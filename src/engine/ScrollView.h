@@ -111,6 +111,8 @@ private:
     void animateStep(float dt);
     void stopMotion();
     void emitClipMask(RenderList& out, const Affine& world) const;
+    // The view rectangle in scene points (its bounding box when turned).
+    Rect sceneRect(const Affine& world) const;
 
     TouchRegistration mTouch{this};
     Ref<Node> mContainer;

@@ -412,8 +412,6 @@ public:
     std::string crossPromoUrl;
 
     // ---- screens that later parts fill in; the back key and quitAction call them ----
-    // Back from the world map to the start screen.
-    virtual void worldsViewHide() {}
     virtual void settingsHideAction(eng::Node* sender) { (void)sender; }
 
     // ---- layout rows of the application's own views (ZuAppViews.cpp) ----
@@ -447,11 +445,79 @@ public:
     // Levels whose definition is older than the world file announces.
     std::vector<long> levelsToDownload;
 
-    // ---- the world map's share; the map fills these in ----
-    virtual void worldsViewUpdateLock() {}
-    virtual void worldsViewUpdateLives() {}
-    virtual void worldsViewUpdateCoins() {}
+    // ---- start screen and world map (ZuAppStart.cpp, ZuAppWorlds.cpp: building;
+    // ZuAppWorldsScroll.cpp: scrolling, curtain, centring, screen switches;
+    // ZuAppWorldsHud.cpp: lives, coins, messages and the layout rows) ----
+    static constexpr long kWorldsCount = kZuWorldCount;
+    // Seconds of the slide between the start screen and the map.
+    static constexpr float kScreenSlideSeconds = 1.0f;
+    // Builds the start screen once (mStartView under mUsersView).
+    void startViewLoad();
+    // Shows the start screen (mScreenState 1), faded in.
+    virtual void startViewShow();
+    // The start screen's Play button: the map slides in.
+    void playAction(eng::Node* sender);
+    // Builds the whole map once, hidden: sky, planets, every world's path and level
+    // buttons, the HUD, and the start screen's Play button.
+    void worldsViewLoad();
+    // The start screen's Play button, made last by worldsViewLoad.
+    void worldsViewLoadPlayButton();
+    // One world's path image with its level buttons laid along the path's spline.
+    void worldsViewLoadWorld(long index);
+    // The map slides in from the right over the start screen (mScreenState 2); the first
+    // level is unlocked when it is not.
+    void worldsViewShow();
+    // Back from the map to the start screen (mScreenState 1).
+    virtual void worldsViewHide();
+    bool worldsViewVisible() const;
+    // The curtain over the worlds beyond the last reachable one, rebuilt when that moves.
+    virtual void worldsViewUpdateLock();
+    // Scrolls the map so the player's current level is in the middle (never past the
+    // map's left edge); animated unless `force`, nothing when already centred there.
+    void worldsViewUpdateLevel(bool force);
+    virtual void worldsViewUpdateLives();
+    virtual void worldsViewUpdateCoins();
+    virtual void worldsViewUpdateMessages();
+    void worldsViewUpdateShares() {}
+    // Left and right x of world `index`'s path image in the levels container.
+    eng::Vec2 getWorldsWorldsOffset(long index) const;
+    // The width of one planet picture in map-view widths.
+    double worldsMapSizeRatio() const;
+    static double getWorldsWidthFactor() { return 2.0; }
+    double worldsMapWidth() const { return 2.0 * contentSize().width; }
+    // The map's share of the scroll delegate: planets near the visible part made, far
+    // ones released, far paths hidden, and the planets' parallax.
+    void worldsScrollViewDidScroll(eng::ScrollView* view);
+    void nodeLayoutPost(eng::Node* node) override;
+    // The rows of the start screen and the map; false for other nodes.
+    bool worldsNodeLayout(eng::Node* node);
+    // The lives dialog from the HUD; the send-lives button (hidden until friends exist).
+    // Both belong to the social features, which fill them in.
+    virtual void sendLivesAction(eng::Node* sender) { (void)sender; }
+    virtual void msgAction(eng::Node* sender) { (void)sender; }
+
+    eng::Ref<eng::Node> mStartView;
+    eng::Ref<eng::Node> mPlayButton;
     eng::Ref<eng::Node> mWorldsView;
+    eng::Ref<eng::Node> mWorldsViewBg;
+    eng::Ref<eng::Node> mWorldsSky;
+    eng::Ref<eng::ScrollView> mWorldsWorldsView;
+    eng::Ref<eng::ScrollView> mWorldsLevelsView;
+    eng::Ref<eng::Node> mWorldsLevelsViewBgLayout;
+    std::vector<eng::Ref<eng::Node>> mWorldsPaths;    // one per world
+    std::vector<eng::Ref<eng::Node>> mWorldsPlanets;  // none while the world is far from view
+    eng::Ref<eng::Node> mWorldsLockView;
+    long mWorldsFirstLocked = 0;
+    long mWorldsCount = kWorldsCount;
+    long mCenteredLevel = 0;
+    eng::Ref<eng::Node> mLivesButton;
+    eng::Ref<eng::Node> mLivesLabel;
+    eng::Ref<eng::Node> mLivesTimerLabel;
+    eng::Ref<eng::Node> mCoinsLabel;
+    eng::Ref<eng::Node> mMessagesButton;
+    eng::Ref<eng::Node> mMessagesLabel;
+    eng::Ref<eng::Node> mShopButton;
+    eng::Ref<eng::Node> mSendLivesButton;
     eng::Ref<eng::Node> mSettingsView;
 
     // ---- lives and coins (ZuAppLives.cpp) ----
@@ -569,8 +635,6 @@ protected:
     // The view toolkit's share of init and of the per-frame update (ZuAppViews.cpp).
     virtual void viewInit();
     virtual void viewUpdate(float dt);
-    // The start screen, shown at init.
-    virtual void startViewShow() {}
     // Localisation: choosing the language (and reading its installed texts, so the first
     // screens already speak it) at init; loading its texts again as a service, after a
     // newer file may have been downloaded.
@@ -659,7 +723,6 @@ protected:
     virtual void webImageStored(const std::string& file) { (void)file; }
     // The social button shows the link's state.
     virtual void fbSyncActionDone() {}
-    virtual void worldsViewUpdateMessages() {}
     // Fades out the level screen's connect prompt; false when none is shown.
     virtual bool levelHideConnectPrompt() { return false; }
 

@@ -58,6 +58,7 @@ void ZuApp::levelStart(long n) {
     setConfigParam(ConfigParam::levelId, n);
     currentLevelId = n;
     currentWorldId = ZuLevelWorldOf(n);
+    worldsViewUpdateLevel(false);
     levelVcInit();
     if (!levelVcNode()) return;
     levelDialogPopup(true);
@@ -171,6 +172,8 @@ void ZuApp::levelViewDidAppear() {
     ZuTraceScope trace(kTraceFile, "levelViewDidAppear");
     if (!levelVcNode()) return;
     if (mWorldsView) nodeHide(mWorldsView.get());
+    // A level opened from the start screen (a designer's shortcut) covers it the same way.
+    if (mStartView) nodeHide(mStartView.get());
     const ZuLevelInfo* info = currentLevelInfo ? currentLevelInfo : getLevelInfo(currentLevelId);
     const std::string mode = ZuStringConvert(info ? info->gameMode : 0);
     initDialogView();
@@ -241,6 +244,9 @@ void ZuApp::levelClose(long next) {
     nextLevelId = next;
     mScreenState = 2;
     if (mWorldsView) nodeShow(mWorldsView.get());
+    // The map covers the whole screen: a start screen under it would only cost drawing.
+    if (mStartView) nodeHide(mStartView.get());
+    worldsViewUpdateLevel(false);
     eng::Node* level = levelVcNode();
     if (!level) return;
     animateAlpha(level, 1, 0, kLevelCloseSeconds);

@@ -246,6 +246,10 @@ void ZuAppScrollListener::scrollViewDidScroll(eng::ScrollView* view) {
 }
 
 void ZuApp::scrollViewDidScroll(eng::ScrollView* view) {
+    if (view && view == mWorldsLevelsView.get()) {
+        worldsScrollViewDidScroll(view);
+        return;
+    }
     if (!view || view != mShopScrollView.get() || !mShopScrollBarCursor || !mShopScrollBar) return;
     eng::Node* cursor = mShopScrollBarCursor.get();
     const eng::Size bar = mShopScrollBar->contentSize();

@@ -22,6 +22,7 @@ void ZuApp::reloadShaders() {
 bool ZuApp::nodeLayout(eng::Node* node) {
     if (progressNodeLayout(node)) return true;
     if (shopNodeLayout(node)) return true;
+    if (worldsNodeLayout(node)) return true;
     return false;
 }
 

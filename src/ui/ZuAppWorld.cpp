@@ -91,6 +91,7 @@ void ZuApp::buildMainViews() {
     // The booster products must be known before the world file names them.
     loadShop();
     loadWorld();
+    worldsViewLoad();
 }
 
 void ZuApp::loadWorld() {

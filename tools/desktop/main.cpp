@@ -4,12 +4,14 @@
 //   morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats] [--sprites N]
 //                     [--no-audio] [--new-context-on-foreground] [--server HOST]
 //                     [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]
-//                     [--paths] [--lang fr|en]
+//                     [--script FILE] [--paths] [--lang fr|en]
 //
 // The screenshot mode runs N frames of fixed 1/60 s steps (so the picture is the same on
 // every run), saves the last one and exits; without a display it starts its own Xvfb.
 // --click presses the left button at window point X,Y (from the top-left corner) after
 // the first frame and lets go after the second, through the window's own event queue.
+// --script plays a file of timed taps, drags, back keys and pictures on the same fixed
+// frame clock (Script.h).
 // --stats prints a line of figures every second (with --frames, it stops after them).
 // --paths prints where the assets, the data and the saved games are, and exits.
 // --lang answers the game's question for the device language in place of the locale.
@@ -26,9 +28,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DemoScene.h"
 #include "LevelLaunch.h"
+#include "Script.h"
 #include "TestScreen.h"
 #include "app/ZuAppDelegate.h"
 #include "engine/Files.h"
@@ -54,6 +58,7 @@ struct Options {
     float clickX = 0, clickY = 0;
     bool printPaths = false;
     eng::desktop::HostOptions host;
+    std::string script;
 };
 
 void usage() {
@@ -62,7 +67,7 @@ void usage() {
                  "         [--sprites N] [--no-audio] [--new-context-on-foreground]\n"
                  "         [--server HOST]\n"
                  "         [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]\n"
-                 "         [--paths] [--lang fr|en]\n");
+                 "         [--script FILE] [--paths] [--lang fr|en]\n");
     levellaunch::usage();
 }
 
@@ -83,6 +88,8 @@ std::optional<Options> parse(int argc, char** argv) {
             if (!parseSize(argv[++i], o.window.width, o.window.height)) return std::nullopt;
         } else if (a == "--screenshot" && hasValue) {
             o.screenshot = argv[++i];
+        } else if (a == "--script" && hasValue) {
+            o.script = argv[++i];
         } else if (a == "--frames" && hasValue) {
             o.frames = std::atoi(argv[++i]);
             o.framesGiven = true;
@@ -121,6 +128,7 @@ std::optional<Options> parse(int argc, char** argv) {
     if (o.frames < 1 || o.sprites < 0 || o.sprites > 200000) return std::nullopt;
     // A click needs frames around it: it goes in after the first and out after the second.
     if (o.click && (o.screenshot.empty() || o.frames < 3)) return std::nullopt;
+    if (!o.script.empty() && !o.screenshot.empty()) return std::nullopt;
     return o;
 }
 
@@ -260,8 +268,17 @@ int run(Options o) {
     const Places places = findPlaces();
     prepareFiles(places);
     if (o.printPaths) return printPaths(places);
+    std::vector<script::Step> steps;
+    if (!o.script.empty()) {
+        std::string why;
+        if (!script::load(o.script, steps, why)) {
+            std::fprintf(stderr, "morselmaw-desktop: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    const bool fixedFrames = !o.screenshot.empty() || !o.script.empty();
     eng::desktop::VirtualDisplay display;
-    if (!o.screenshot.empty()) {
+    if (fixedFrames) {
         o.window.vsync = false;
         std::string why;
         if (!eng::desktop::VirtualDisplay::haveDisplay() && !display.start(1600, 1200, &why)) {
@@ -277,14 +294,16 @@ int run(Options o) {
         return 1;
     }
     const std::unique_ptr<eng::AppHooks> app = makeApp(o);
-    levellaunch::attach(o.show == Show::Game, !o.screenshot.empty());
+    levellaunch::attach(o.show == Show::Game, fixedFrames);
     if (!desktop.launch(*app)) {
         std::fprintf(stderr, "morselmaw-desktop: the game refused to start\n");
         eng::Stage::get().reset();
         return 1;
     }
     int result = 0;
-    if (!o.screenshot.empty()) {
+    if (!o.script.empty()) {
+        result = script::run(desktop, steps);
+    } else if (!o.screenshot.empty()) {
         result = takeScreenshot(desktop, o);
     } else if (o.stats) {
         runWithStats(desktop, o.framesGiven ? o.frames : 0);

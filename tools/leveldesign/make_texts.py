@@ -39,6 +39,11 @@ SETTINGS = {
     "toContinue": ("Continue", "Continuer"),
 }
 
+# The start screen and the world map ("toPlay" is the level dialogs' own).
+WORLD_MAP = {
+    "jelly_shop": ("Shop", "Boutique"),
+}
+
 # The level start and end dialogs, the goal dialog and the standard dialogs.
 LEVEL_DIALOGS = {
     "toPlay": ("Play", "Jouer"),
@@ -261,6 +266,7 @@ ONLINE = {
 # Every table of texts, by screen.
 SCREENS = [
     ("settings", SETTINGS),
+    ("world map", WORLD_MAP),
     ("level dialogs", LEVEL_DIALOGS),
     ("level end", LEVEL_END),
     ("goals", GOALS),

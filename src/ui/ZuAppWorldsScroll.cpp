@@ -1,0 +1,220 @@
+// The world map in motion: planets made near the visible part and released far from it,
+// the planets' parallax, the lock curtain over the worlds not reached yet, centring on the
+// player's level, and the slides between the start screen and the map.
+#include <cmath>
+
+#include "engine/Actions.h"
+#include "engine/Shapes.h"
+#include "ui/ZuApp.h"
+#include "utils/ZuUtilsTrace.h"
+
+namespace {
+
+constexpr const char* kTraceFile = "ui/ZuAppWorlds";
+const eng::Color4 kCurtain{0, 0, 0, 150};
+const eng::Color4 kCurtainClear{0, 0, 0, 0};
+
+// The planets linger on a world and hurry across the boundary to the next one.
+double parallaxEase(double s) {
+    const double r = 1 - s;
+    return 0.3 * s * r * r + 0.6 * s * s * r + s * s * s;
+}
+
+}  // namespace
+
+// ---- scrolling ----
+
+void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
+    if (!view || view != mWorldsLevelsView.get() || !mWorldsView) return;
+    const float width = mWorldsView->contentSize().width;
+    const float f = mIsPortrait ? 2.0f : 1.0f;
+    const float left = -view->contentOffset().x;
+    const double ratio = worldsMapSizeRatio();
+    const eng::Vec2 savedAlignment = mAlignment;
+    const int savedMargin = mMargin;
+    for (long w = 0; w < mWorldsCount && static_cast<size_t>(w) < mWorldsPaths.size(); ++w) {
+        eng::Node* path = mWorldsPaths[static_cast<size_t>(w)].get();
+        if (!path) continue;
+        const eng::Vec2 edges = getWorldsWorldsOffset(w);
+        const bool near = left < edges.y + f * width && left + width > edges.x - f * width;
+        eng::Ref<eng::Node>& planet = mWorldsPlanets[static_cast<size_t>(w)];
+        if (!near) {
+            if (planet) ZuNodeDestroy(planet.get());
+            planet = nullptr;
+            nodeHide(path);
+            continue;
+        }
+        if (!planet && mWorldsWorldsView) {
+            mAlignment = {1, 1};
+            mMargin = 0;
+            char name[48];
+            std::snprintf(name, sizeof name, "planetes_map_%02ld.png", w + 1);
+            planet = createImage(mWorldsWorldsView->container(),
+                                 {static_cast<float>(w * ratio), 0},
+                                 {static_cast<float>(ratio), 1}, {1, 1}, name);
+            if (planet) nodeSetEnabled(planet.get(), w + 1 < mWorldsFirstLocked, true);
+        }
+        nodeShow(path);
+    }
+    mAlignment = savedAlignment;
+    mMargin = savedMargin;
+
+    if (!mWorldsWorldsView) return;
+    const float contentWidth = view->contentSize().width;
+    if (contentWidth <= 0) return;
+    const double c = -(static_cast<double>(mWorldsCount) + 0.25) * view->contentOffset().x /
+                     contentWidth;
+    const double n = std::trunc(c);
+    const double s = std::fmod(c, 1.0);
+    const double e = parallaxEase(s);
+    const double planetsWidth = mWorldsWorldsView->contentSize().width;
+    mWorldsWorldsView->setContentOffset(
+        {static_cast<float>(-(n + e) * planetsWidth / static_cast<double>(mWorldsCount)), 0},
+        false);
+}
+
+// ---- the lock curtain ----
+
+void ZuApp::worldsViewUpdateLock() {
+    const ZuLevelInfo* first = getLevelInfoCount() > 0 ? getLevelInfo(1) : nullptr;
+    if (!first || !first->mapButton || !mWorldsLevelsViewBgLayout) return;
+    const long perWorld = getLevelCountPerWorlds();
+    long a = 1;
+    for (long k = 1; static_cast<size_t>(k) <= getLevelInfoCount(); ++k) {
+        const ZuLevelInfo* info = getLevelInfo(k);
+        if (!info->unlocked) break;
+        a = ZuLevelWorldOf(k) + 1;
+    }
+    const long b = perWorld * (a - 1);
+    const ZuLevelInfo* locked =
+        b < getLevelCount() && static_cast<size_t>(b) < getLevelInfoCount() ? getLevelInfo(b + 1)
+                                                                            : nullptr;
+    if (locked && locked->mapButton) {
+        if (a == mWorldsFirstLocked || a - 1 >= mWorldsCount) return;
+        mWorldsFirstLocked = a;
+        ZuTraceScope trace(kTraceFile, "worldsViewUpdateLock", 0, std::to_string(a));
+        if (mWorldsLockView) nodeFadeOutAndDestroy(mWorldsLockView.get());
+        mWorldsLockView = nullptr;
+        const eng::Node* path = static_cast<size_t>(a - 1) < mWorldsPaths.size()
+                                    ? mWorldsPaths[static_cast<size_t>(a - 1)].get()
+                                    : nullptr;
+        if (!path) return;
+        const float iconWidth = locked->mapButton->contentSize().width;
+        const float x0 = path->position().x - path->contentSize().width * 0.5f + 1.5f * iconWidth;
+        const eng::Size box = mWorldsLevelsViewBgLayout->contentSize();
+        eng::Ref<eng::ColorRect> curtain = eng::ColorRect::create(kCurtain, box);
+        curtain->setPosition(x0, 0);
+        eng::Ref<eng::GradientRect> edge = eng::GradientRect::create(
+            kCurtainClear, kCurtain, {2 * iconWidth, box.height}, {1, 0});
+        edge->setPosition(-2 * iconWidth, 0);
+        curtain->addChild(edge);
+        eng::Node* g = edge.get();
+        createImage(g, {0, 0}, {1, 1}, {1, 5}, "map_nuage separation 1.png");
+        createImage(g, {0, 1.2f}, {1, 0.5f}, {1, 5}, "map_nuage separation 2.png");
+        if (eng::MenuItem* cloud =
+                createImage(g, {0, 1.5f}, {1, 2}, {1, 5}, "map_nuage cadenas.png")) {
+            createImage(cloud, {0, 0.2f}, {1, 0.6f}, {1, 1}, "map_cadenas.png");
+        }
+        createImage(g, {0, 3.3f}, {1, 0.5f}, {1, 5}, "map_nuage separation 3.png");
+        createImage(g, {0, 4}, {1, 1}, {1, 5}, "map_nuage separation 4.png");
+        mWorldsLevelsViewBgLayout->addChild(curtain);
+        mWorldsLockView = curtain;
+        // Planets already made take the new lock's colours.
+        for (size_t w = 0; w < mWorldsPlanets.size(); ++w) {
+            if (mWorldsPlanets[w])
+                nodeSetEnabled(mWorldsPlanets[w].get(), static_cast<long>(w) + 1 < a, true);
+        }
+        return;
+    }
+    if (mWorldsLockView) nodeFadeOutAndDestroy(mWorldsLockView.get());
+    mWorldsLockView = nullptr;
+    mWorldsFirstLocked = a;
+    for (auto& planet : mWorldsPlanets) {
+        if (planet) nodeSetEnabled(planet.get(), true, true);
+    }
+    worldsScrollViewDidScroll(mWorldsLevelsView.get());
+}
+
+// ---- centring ----
+
+void ZuApp::worldsViewUpdateLevel(bool force) {
+    long level = playerGetLevelId();
+    if (level == mCenteredLevel && !force) return;
+    const long count = static_cast<long>(getLevelInfoCount());
+    if (count == 0 || !mWorldsLevelsView || !mWorldsView) return;
+    long index = std::max(0L, std::min(level - 1, count - 1));
+    mCenteredLevel = index + 1;
+    ZuLevelInfo* info = getLevelInfo(index + 1);
+    levelUpdateState(info);
+    if (!info || !info->mapButton) return;
+    const long world = ZuLevelWorldOf(index + 1) - 1;
+    const eng::Vec2 edges = getWorldsWorldsOffset(world);
+    float x = info->mapButton->position().x + edges.x - mWorldsView->contentSize().width * 0.5f;
+    if (x < 0) x = 0;
+    const eng::Vec2 at = mWorldsLevelsView->contentOffset();
+    mWorldsLevelsView->setContentOffset({-x, at.y}, !force);
+    worldsScrollViewDidScroll(mWorldsLevelsView.get());
+}
+
+void ZuApp::nodeLayoutPost(eng::Node* node) {
+    if (!node || !mWorldsLevelsView || node != mWorldsLevelsView.get()) return;
+    worldsViewUpdateLevel(true);
+    mWorldsFirstLocked = 0;
+    worldsViewUpdateLock();
+}
+
+// ---- the slides between the start screen and the map ----
+
+bool ZuApp::worldsViewVisible() const {
+    return mWorldsView && mWorldsView->visible();
+}
+
+void ZuApp::worldsViewShow() {
+    if (mScreenState == 2) return;
+    ZuTraceScope trace(kTraceFile, "worldsViewShow");
+    mScreenState = 2;
+    worldsViewLoad();
+    if (ZuLevelInfo* first = getLevelInfo(1); first && !first->unlocked) {
+        if (!unlockLevel(1)) {
+            first->unlocked = true;
+            levelUpdateState(first);
+            worldsViewUpdateLock();
+        }
+    }
+    worldsScrollViewDidScroll(mWorldsLevelsView.get());
+    if (!mWorldsView) return;
+    const float width = mWorldsView->contentSize().width;
+    nodeShow(mWorldsView.get());
+    const float y = mWorldsView->position().y;
+    animatePosition(mWorldsView.get(), {width, y}, {0, y}, kScreenSlideSeconds, nullptr, 0,
+                    ZuEasingInOut);
+    if (!mStartView) return;
+    eng::Node* start = mStartView.get();
+    const float sy = start->position().y;
+    animatePosition(start, {0, sy}, {-width, sy}, kScreenSlideSeconds,
+                    eng::act::call([this] {
+                        // Back before the slide ended: the start screen stays.
+                        if (mScreenState == 2 && mStartView) nodeHide(mStartView.get());
+                    }),
+                    0, ZuEasingInOut);
+}
+
+void ZuApp::worldsViewHide() {
+    if (mScreenState != 2) return;
+    ZuTraceScope trace(kTraceFile, "worldsViewHide");
+    mScreenState = 1;
+    const float width = contentSize().width;
+    if (mStartView) {
+        nodeShow(mStartView.get());
+        const float sy = mStartView->position().y;
+        animatePosition(mStartView.get(), {-width, sy}, {0, sy}, kScreenSlideSeconds, nullptr, 0,
+                        ZuEasingInOut);
+    }
+    if (!mWorldsView) return;
+    const float y = mWorldsView->position().y;
+    animatePosition(mWorldsView.get(), {0, y}, {width, y}, kScreenSlideSeconds,
+                    eng::act::call([this] {
+                        if (mScreenState == 1 && mWorldsView) nodeHide(mWorldsView.get());
+                    }),
+                    0, ZuEasingInOut);
+}
