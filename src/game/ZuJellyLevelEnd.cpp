@@ -3,7 +3,6 @@
 // highest level, extra time on a timed level, or extra moves. Buying the offer continues
 // play from the board as it was.
 #include "engine/Actions.h"
-#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "game/ZuJellyLevelVC.h"
@@ -51,6 +50,7 @@ void ZuJellyLevelVC::showWinBanner() {
         return;
     }
     winBannerUp = true;
+    playSound("sound_gameend_win.m4a");
     ZuNodeSetName(banner, "level_banner");
     // The level screen's layout row makes it a band across the board.
     nodeApplyLayout(banner, true, false);
@@ -75,7 +75,7 @@ void ZuJellyLevelVC::showWinBanner() {
 void ZuJellyLevelVC::showLoseDialog() {
     const long maxLevel = app ? app->getMaxLevel() : 0;
     endOfferProduct = ZuJellyEndOffer(levelInfo.levelId, maxLevel, levelInfo.gameMode);
-    eng::Audio::get().playEffect("sound_gameend_loose.m4a");
+    playSound("sound_gameend_loose.m4a");
     if (!app) return;
     app->initDialogView();
     app->initDialogBgView("", "", {0, 0});

@@ -56,6 +56,7 @@ void ZuJellyLevelVC::scoreDisplayUpdate() {
             mStarGrey[i] = nullptr;
         }
         crossFade(nullptr, mStarLit[i]);
+        playSound("sound_etoile.m4a");
     }
     if (!mGaugeNeedle) return;
     const float top = kGaugeTopOverT3 * static_cast<float>(threshold(2));

@@ -31,6 +31,8 @@ int ZuJellyLevelVC::cellSwap(ZuJellyCell* a, ZuJellyCell* b, bool test) {
         }
     }
 
+    // A swap out makes its sound; one coming back because it made no line, another.
+    playSound(test ? "sound_echange.m4a" : "sound_echange_refuse.m4a");
     // Each view starts where it was and travels the distance between the two cells.
     cellAnimateIdPosition(b, pa, pa + d, kSwapDuration, nullptr, kEasingInOut);
     cellAnimateIdPosition(a, pb, pb - d, kSwapDuration, nullptr, kEasingInOut);

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/Actions.h"
-#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrames.h"
 #include "game/ZuJellyLevelVC.h"
 #include "ui/ZuApp.h"
 #include "utils/ZuFile.h"
+#include "utils/ZuUtilsSound.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ const std::vector<std::string>& ZuJellyLevelVC::getAnimationFiles(const std::str
 }
 
 void ZuJellyLevelVC::playSound(const std::string& file) {
-    eng::Audio::get().playEffect(file);
+    ZuUtilsPlaySound(file);
 }
 
 void ZuJellyLevelVC::forgetFrameLookups() {

@@ -21,6 +21,7 @@
 
 #include "engine/Node.h"
 #include "engine/ScrollView.h"
+#include "engine/TextInput.h"
 #include "engine/Touch.h"
 #include "ui/ZuBonusWidget.h"
 #include "ui/ZuDialog.h"
@@ -29,6 +30,7 @@
 #include "ui/ZuService.h"
 #include "ui/ZuVC.h"
 #include "ui/ZuWebRecords.h"
+#include "ui/ZuWebView.h"
 
 class ZuXml;
 class ZuXmlNode;
@@ -412,7 +414,63 @@ public:
     std::string crossPromoUrl;
 
     // ---- screens that later parts fill in; the back key and quitAction call them ----
-    virtual void settingsHideAction(eng::Node* sender) { (void)sender; }
+    // ---- settings overlay, music and sound (ZuAppSettings.cpp) ----
+    // The gear at the bottom of every screen opens a panel (music, sound, settings, social,
+    // quit) by sliding all screens up; a running level pauses while it is open.
+    void settingsShowAction(eng::Node* sender);
+    virtual void settingsHideAction(eng::Node* sender);
+    void musicAction(eng::Node* sender);
+    void soundAction(eng::Node* sender);
+    void updateSounds();
+    // The social panel button's action (the social link fills it in).
+    virtual void fbDisconnectDialogAction(eng::Node* sender) { (void)sender; }
+    // The overlay's layout rows ("settings_N", "reglages_fond.png"); false for other nodes.
+    bool settingsNodeLayout(eng::Node* node);
+    // Builds the overlay in the first master view (once; initAndShowViews calls it).
+    void settingsViewInit();
+    // How far the panel reaches below the screen: the lift of the screens while it is open.
+    float settingsPanelOverhang() const;
+    static constexpr float kSettingsSlideSeconds = 0.35f;
+    static constexpr float kSettingsShadeOpacity = 0.4f;
+    bool mSettingsShown = false;
+    eng::Ref<eng::MenuItem> mSettingsShade;
+    eng::Ref<eng::MenuItem> mSettingsPanel;
+    eng::Ref<eng::MenuItem> mSettingsOpenButton;
+    eng::Ref<eng::MenuItem> mSettingsCloseButton;
+    eng::Ref<eng::MenuItem> mMusicOnButton;
+    eng::Ref<eng::MenuItem> mMusicOffButton;
+    eng::Ref<eng::MenuItem> mSoundOnButton;
+    eng::Ref<eng::MenuItem> mSoundOffButton;
+    eng::Ref<eng::MenuItem> mSettingsDialogButton;
+    eng::Ref<eng::MenuItem> mFbDisconnectButton;
+    eng::Ref<eng::MenuItem> mQuitButton;
+    // The music file playing or to play when music is on ("" before the first choice).
+    std::string bgMusicFile;
+
+    // ---- settings dialog, terms and privacy pages, promotion code (ZuAppSettingsDialogs.cpp),
+    // help (ZuAppHelp.cpp) ----
+    void settingsAction(eng::Node* sender);
+    void settingsConditionsAction(eng::Node* sender);
+    void settingsPolicyAction(eng::Node* sender);
+    void settingsPromoAction(eng::Node* sender);
+    void settingsPromoRedeemAction(eng::Node* sender);
+    void settingsPromoQuitAction(eng::Node* sender);
+    void dialogWebQuitAction(eng::Node* sender);
+    // The terms or privacy dialog: the packaged page `file` in the host's web view.
+    void settingsWebPage(const std::string& title, const std::string& file);
+    void helpAction(eng::Node* sender);
+    void helpActionStep(eng::Node* sender);
+    void helpActionShowExtra(eng::Node* sender);
+    eng::Ref<ZuWebView> mWebView;
+    eng::Ref<eng::TextInput> mPromoCodeField;
+    // The code last entered; ServiceWebVoucher sends it.
+    std::string promoCode;
+    int helpStep = 1;
+    eng::Ref<eng::MenuItem> mHelpText;
+    eng::Ref<eng::MenuItem> mHelpImage;
+    eng::Ref<eng::MenuItem> mHelpNextLabel;
+    eng::Ref<eng::MenuItem> mHelpVersionLabel;
+    eng::Ref<eng::MenuItem> mHelpDeviceLabel;
 
     // ---- layout rows of the application's own views (ZuAppViews.cpp) ----
     bool nodeLayout(eng::Node* node) override;
@@ -607,8 +665,10 @@ public:
     void setFlushItemUsed(ZuXmlNode& node, const ZuLevelResult& result);
     // Makes the level's booster uses permanent: free uses first, then owned boosters.
     void updateItemUsedParams(const ZuLevelResult& result);
-    // Map (1) or game (2) music; the settings fill it in.
-    virtual void updateBgMusic(long kind) { (void)kind; }
+    // Chooses the music of a screen kind - 1 start screen and map, 2 level, 3 a level's end
+    // dialog; anything else keeps the current one - and plays it in a loop while "music" is
+    // on (ZuAppSettings.cpp).
+    virtual void updateBgMusic(long kind);
     // The level controller being opened, played or closed, or none.
     virtual eng::Node* levelVcNode() const { return nullptr; }
 

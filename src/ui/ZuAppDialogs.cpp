@@ -4,12 +4,12 @@
 // and a spinner. Also the standard dialogs built on it, the back key and quitAction.
 #include <string>
 
-#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Stage.h"
 #include "ui/ZuApp.h"
 #include "utils/ZuString.h"
+#include "utils/ZuUtilsSound.h"
 #include "utils/ZuUtilsTrace.h"
 
 namespace {
@@ -268,7 +268,7 @@ void ZuApp::showDialogView(bool animated) {
     const eng::Size size = root->contentSize();
     const float w = size.width, h = size.height;
     if (animated) {
-        eng::Audio::get().playEffect(kAppearSound);
+        ZuUtilsPlaySound(kAppearSound);
         incServiceLock();
         // In portrait it comes in from the left, in landscape it rises from below.
         const eng::Vec2 from = mIsPortrait ? eng::Vec2(-w / 2, h / 2) : eng::Vec2(w / 2, -h / 2);

@@ -209,7 +209,9 @@ void ZuApp::levelViewStartDialogQuitAction(eng::Node* sender) {
 // ---- the end dialog and leaving ----
 
 void ZuApp::levelEndDialogPopup() {
-    if (levelVcNode()) levelDialogPopup(false);
+    if (!levelVcNode()) return;
+    levelDialogPopup(false);
+    updateBgMusic(3);
 }
 
 bool ZuApp::levelBlocksBackKey() {

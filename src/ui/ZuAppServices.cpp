@@ -193,7 +193,11 @@ void ZuApp::invokeCustomService(const ZuService& service) {
 }
 
 void ZuApp::initAndShowViews() {
+    settingsViewInit();
     buildMainViews();
+    // The start screen's music, and effects as the player left them.
+    updateBgMusic(1);
+    updateSounds();
     progressValidateStep();
 }
 

@@ -1,7 +1,6 @@
 // The application layer as a view controller: the toolkit's share of its start and of its
 // per-frame update, the layout rows of its own views, and the shader rebuild after the
 // drawing context came back.
-#include "engine/Log.h"
 #include "ui/ZuApp.h"
 #include "ui/ZuShaders.h"
 
@@ -23,10 +22,10 @@ bool ZuApp::nodeLayout(eng::Node* node) {
     if (progressNodeLayout(node)) return true;
     if (shopNodeLayout(node)) return true;
     if (worldsNodeLayout(node)) return true;
+    if (settingsNodeLayout(node)) return true;
     return false;
 }
 
 void ZuApp::openUrl(const std::string& url) {
-    // The platform bridge replaces this; until it exists the address is only logged.
-    eng::log("No host to open \"%s\"", url.c_str());
+    ZuOpenUrl(url);
 }

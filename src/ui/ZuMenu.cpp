@@ -1,6 +1,8 @@
 #include "ui/ZuMenu.h"
 
+#include "engine/Sprite.h"
 #include "ui/ZuScrollView.h"
+#include "utils/ZuUtilsSound.h"
 
 namespace {
 
@@ -25,4 +27,14 @@ bool ZuMenu::touchBegan(const eng::Touch& touch) {
     if (!list) return true;
     list->setCurrentMenu(this);
     return false;
+}
+
+void ZuMenu::touchEnded(const eng::Touch& touch) {
+    eng::MenuItem* item = selectedItem();
+    // As the menu decides: the touch must end on the item it started on.
+    if (isTracking() && item && itemForTouch(touch) == item && item->isEnabled() &&
+        item->callback() && dynamic_cast<eng::Sprite*>(item->normalImage())) {
+        ZuUtilsPlaySound(kButtonSound);
+    }
+    eng::Menu::touchEnded(touch);
 }

@@ -12,4 +12,9 @@ public:
     // becomes the list's current menu (keeping the pressed look) and declines, so the list
     // receives the touch.
     bool touchBegan(const eng::Touch& touch) override;
+    // A tap that presses a picture button clicks (colour buttons such as dialog shades and
+    // label containers stay silent).
+    void touchEnded(const eng::Touch& touch) override;
+
+    static constexpr const char* kButtonSound = "sound_bouton.m4a";
 };

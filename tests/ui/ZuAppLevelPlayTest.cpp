@@ -121,7 +121,8 @@ TEST_F(ZuAppLevelPlay, WinningTheFirstLevel) {
     EXPECT_EQ(top()->title, "youWin");
     EXPECT_EQ(tracked, (std::vector<std::string>{"levelStart 1 0", "levelActionPlay  0",
                                                  "levelEnd  0", "levelWon 1 0"}));
-    EXPECT_EQ(game->music, (std::vector<long>{2}));
+    // The start screen's music from the first views, the level's, then the end dialog's.
+    EXPECT_EQ(game->music, (std::vector<long>{1, 2, 3}));
 
     // Next: the level closes and level 2's start dialog opens with the reward announced.
     pressMain();
@@ -135,7 +136,7 @@ TEST_F(ZuAppLevelPlay, WinningTheFirstLevel) {
     EXPECT_TRUE(game->isProductPurchased(13));
     EXPECT_TRUE(game->getProduct(13)->unlocked);
     EXPECT_EQ(game->pendingRewardProduct, -1);
-    EXPECT_EQ(game->music, (std::vector<long>{2, 1}));
+    EXPECT_EQ(game->music, (std::vector<long>{1, 2, 3, 1}));
 }
 
 TEST_F(ZuAppLevelPlay, ARewardOutlivesTheApplication) {

@@ -1,4 +1,4 @@
-// Sound effects and the two music loops, synthesised: oscillators, noise, envelopes,
+// Sound effects and the three music loops, synthesised: oscillators, noise, envelopes,
 // filters and a small sequencer. Files are 16-bit mono PCM WAV at 22 050 Hz under the
 // game's base names ("sound_tic.wav" for "sound_tic.m4a"); "sound_names.txt" maps every
 // name the game asks for to the file that holds it.
@@ -374,6 +374,7 @@ struct Song {
     int quality[8];                           // chord quality per bar: 0 major, 1 minor
     double leadWidth;
     bool busyDrums;
+    double drums = 1;  // gain of the whole kit
 };
 
 void kick(Wave& w, double at, double gain) {
@@ -445,6 +446,82 @@ void voice(Wave& w, double at, double len, double hz, int kind, double gain, dou
     }
 }
 
+// The swap: two soft marimba notes a fifth apart, rising, the second a touch later.
+Wave swish() {
+    Wave w = silence(0.3);
+    Noise n(11);
+    Svf bp;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double t = double(i) / kRate;
+        double v = bp.process(n.white(), 900 + 3000 * std::min(1.0, t / 0.12), 1.5, 1) *
+                   std::sin(std::min(1.0, t / 0.14) * kPi) * 0.35;
+        v += std::sin(2 * kPi * midiHz(79) * t) * env(t, 0.002, 0.06) * 0.45;
+        v += std::sin(2 * kPi * midiHz(86) * t) * env(t - 0.06, 0.002, 0.07) * 0.4;
+        w[i] = static_cast<float>(v);
+    }
+    return reverb(w, 0.12, 0.5);
+}
+
+// A refused swap: a low "uh-uh", two short falling boops.
+Wave refused() {
+    Wave w = silence(0.4);
+    const double starts[2] = {0, 0.14}, notes[2] = {62, 57};
+    for (int k = 0; k < 2; ++k) {
+        Osc o;
+        Svf f;
+        for (size_t i = static_cast<size_t>(starts[k] * kRate); i < w.size(); ++i) {
+            const double t = double(i) / kRate - starts[k];
+            if (t > 0.2) break;
+            const double hz = midiHz(notes[k]) * (1 - 0.06 * std::min(1.0, t / 0.1));
+            const double v = f.process(o.pulse(hz, 0.35), 1200, 0.8, 0);
+            w[i] += static_cast<float>(v * env(t, 0.004, 0.05) * 0.7);
+        }
+    }
+    return reverb(w, 0.1, 0.4);
+}
+
+// A star earned: a bright bell with a sparkle on top.
+Wave starChime() {
+    Wave w = silence(1.0);
+    const double notes[3] = {88, 95, 100};
+    for (int k = 0; k < 3; ++k) {
+        Osc a, b;
+        const double start = k * 0.05, hz = midiHz(notes[k]);
+        for (size_t i = static_cast<size_t>(start * kRate); i < w.size(); ++i) {
+            const double t = double(i) / kRate - start;
+            const double v = a.sine(hz) * 0.5 + b.sine(hz * 3.01) * 0.2 * std::exp(-t / 0.04);
+            w[i] += static_cast<float>(v * env(t, 0.001, 0.25) * (1 - 0.2 * k));
+        }
+    }
+    return reverb(w, 0.35, 0.9);
+}
+
+// A level won: a short rising fanfare ending on a held major chord.
+Wave fanfare() {
+    Wave w = silence(2.0);
+    const double notes[4] = {72, 76, 79, 84};
+    const double starts[4] = {0, 0.12, 0.24, 0.4};
+    for (int k = 0; k < 4; ++k) {
+        const double len = k == 3 ? 0.9 : 0.1;
+        voice(w, starts[k], len, midiHz(notes[k]), 0, 0.5, 0.4);
+        voice(w, starts[k], len, midiHz(notes[k] - 12), 1, 0.25);
+    }
+    for (double note : {60.0, 64.0, 67.0}) voice(w, 0.4, 0.9, midiHz(note), 3, 0.2);
+    return reverb(w, 0.25, 0.9);
+}
+
+// A button: a short soft wooden click.
+Wave click() {
+    Wave w = silence(0.08);
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double hz = 1400 * (1 - 0.3 * std::min(1.0, t / 0.02));
+        w[i] = static_cast<float>(std::sin(2 * kPi * hz * t) * env(t, 0.0005, 0.012) +
+                                  std::sin(2 * kPi * 620 * t) * env(t, 0.0005, 0.02) * 0.5);
+    }
+    return w;
+}
+
 Wave music(const Song& song) {
     const double beat = 60.0 / song.bpm, eighth = beat / 2, bar = beat * 4;
     const int bars = 16;
@@ -457,10 +534,11 @@ Wave music(const Song& song) {
         // Drums.
         for (int k = 0; k < 8; ++k) {
             const double t = t0 + k * eighth;
-            if (k == 0 || k == 4 || (song.busyDrums && k == 5)) kick(w, t, 0.55);
-            if (k == 2 || k == 6) snare(w, t, 0.22, n);
-            hat(w, t, k % 2 ? 0.08 : 0.12, n);
-            if (song.busyDrums) hat(w, t + eighth / 2, 0.05, n);
+            const double d = song.drums;
+            if (k == 0 || k == 4 || (song.busyDrums && k == 5)) kick(w, t, 0.55 * d);
+            if (k == 2 || k == 6) snare(w, t, 0.22 * d, n);
+            hat(w, t, (k % 2 ? 0.08 : 0.12) * d, n);
+            if (song.busyDrums) hat(w, t + eighth / 2, 0.05 * d, n);
         }
         // Harmony: pad chord and bass per chord of the bar.
         const std::vector<double>& roots = song.chords[mb];
@@ -532,6 +610,23 @@ Song gameSong() {
     return s;
 }
 
+// After a level: slower and warmer, in G, with a light kit.
+Song endSong() {
+    Song s;
+    s.bpm = 92;
+    s.chords = {{55}, {52}, {48}, {50}, {55}, {52}, {48, 50}, {55}};
+    const int q[8] = {0, 1, 0, 0, 0, 1, 0, 0};
+    std::copy(q, q + 8, s.quality);
+    s.melody = {{{71, 2}, {74, 2}, {79, 4}},           {{78, 2}, {76, 2}, {71, 4}},
+                {{72, 2}, {76, 2}, {79, 2}, {76, 2}}, {{74, 6}, {-1, 2}},
+                {{71, 2}, {74, 2}, {79, 2}, {83, 2}}, {{81, 2}, {79, 2}, {76, 4}},
+                {{76, 2}, {74, 2}, {72, 2}, {74, 2}}, {{71, 6}, {-1, 2}}};
+    s.leadWidth = 0.5;
+    s.busyDrums = false;
+    s.drums = 0.5;
+    return s;
+}
+
 struct SoundRecipe {
     const char* name;
     Wave (*make)();
@@ -550,21 +645,30 @@ Wave mainMusic() {
 Wave gameMusic() {
     return music(gameSong());
 }
+Wave endMusic() {
+    return music(endSong());
+}
 
 const SoundRecipe kSounds[] = {
     {"sound_apparition_interface", whoosh, "a dialog slides in"},
+    {"sound_bouton", click, "a button is pressed"},
     {"sound_caisse_cassee", crate, "a crate breaks"},
     {"sound_chaine_cassee", chain, "a link breaks"},
     {"sound_creation_eclair_crea_bombe_fusion", magic, "a bonus is made or two bombs merge"},
     {"sound_declenchement_bombes", boom, "a bomb fires"},
     {"sound_declenchement_eclair", zap, "the colour bomb fires"},
     {"sound_destruction_piece", pop, "a piece explodes"},
+    {"sound_echange", swish, "two pieces swap"},
+    {"sound_echange_refuse", refused, "a swap that makes no line goes back"},
+    {"sound_etoile", starChime, "a star is earned"},
     {"sound_gameend_loose", sadTrombone, "a level is lost"},
+    {"sound_gameend_win", fanfare, "a level is won"},
     {"sound_glace_cassee", ice, "a lock breaks"},
     {"sound_tac", tac, "timed level countdown, odd seconds"},
     {"sound_tic", tic, "timed level countdown, even seconds"},
     {"music_main", mainMusic, "music of the start screen and the map (loop)"},
     {"music_game", gameMusic, "music of the levels (loop)"},
+    {"music_end", endMusic, "music of a level's end dialog (loop)"},
 };
 
 }  // namespace

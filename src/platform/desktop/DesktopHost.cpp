@@ -16,6 +16,7 @@
 
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "platform/desktop/DesktopWebView.h"
 
 extern char** environ;
 
@@ -192,6 +193,9 @@ void registerHostMethods(const HostOptions& options) {
                             openUrl(hostString(args.empty() ? HostValue{} : args[0]), opener);
                             return HostValue{};
                         });
+    WebViewOptions web;
+    web.opener = opener;
+    registerWebViewMethods(web);
 }
 
 }  // namespace eng::desktop

@@ -4,7 +4,9 @@
 //   "getLanguageJNI" "()Ljava/lang/String;"  the two-letter code of the locale
 //   "isConnected"    "()Z"                   a network interface other than loopback is up
 //   "openUrlJNI"     "(Ljava/lang/String;)V" an http or https address opened with xdg-open
-// Every other host method stays missing, and the bridge falls back to its defaults.
+// and the web view of DesktopWebView.h (pages drawn in the window, addresses to the
+// browser). Every other host method stays missing, and the bridge falls back to its
+// defaults.
 //
 // Addresses come from the server: only http and https ones without spaces or control
 // characters are opened, and they reach the opener as one argument of a program started
@@ -22,7 +24,7 @@ struct HostOptions {
     std::string language;             // answered for the device language when set
 };
 
-// Registers the three methods (replacing earlier registrations of them).
+// Registers the three methods and the web view (replacing earlier registrations of them).
 void registerHostMethods(const HostOptions& options = {});
 
 // ---- the answers, on their own ----
