@@ -129,10 +129,14 @@ const PanelButton kPanelButtons[] = {
      kPopupPaired},
     {&ZuApp::mSettingsDialogButton, "settings_parametres.png", &ZuApp::settingsAction,
      "settings_2", kPopupSame},
-    {&ZuApp::mQuitButton, "reglages_quitter.png", &ZuApp::quitAction, "settings_3", kPopupSame},
+    // Quit comes after the social button so that it lies over it, drawn and tapped first.
     {&ZuApp::mFbDisconnectButton, "reglages_facebook.png", &ZuApp::fbDisconnectDialogAction,
      "settings_3", kPopupPaired},
+    {&ZuApp::mQuitButton, "reglages_quitter.png", &ZuApp::quitAction, "settings_3", kPopupSame},
 };
+constexpr size_t kQuitIndex = 6, kSocialIndex = 5;
+// The pop-in order: quit pops before the social button it covers.
+constexpr size_t kPopupOrder[] = {0, 1, 2, 3, 4, kQuitIndex, kSocialIndex};
 
 }  // namespace
 
@@ -176,7 +180,8 @@ void ZuApp::settingsShowAction(eng::Node* sender) {
     nodeApplyLayout(panel, true, false);
     // The start screen is left by the back key; elsewhere quit lies over the social button.
     if (mQuitButton) mScreenState == 1 ? nodeHide(mQuitButton.get()) : nodeShow(mQuitButton.get());
-    for (const PanelButton& b : kPanelButtons) {
+    for (size_t index : kPopupOrder) {
+        const PanelButton& b = kPanelButtons[index];
         if (eng::MenuItem* button = (this->*b.field).get()) {
             animatePopupandBreatheWithDelay(button, b.popupDelay);
         }

@@ -1,7 +1,8 @@
 // The level screen in the window, portrait and then landscape after the window was turned
 // while the level runs, against the golden pictures in tests/fixtures/golden/level: the
 // loading display, a level of each goal kind, booster slots with one armed, a tip with its
-// hole and arrow, the end banner and the end dialog.
+// hole and arrow, the end banner and the end dialog, and the settings panel open over a
+// level.
 #include "LevelScreenTest.h"
 
 namespace lstest {
@@ -82,6 +83,25 @@ TEST_F(LevelScreenGolden, TipWithHoleAndArrow) {
     run(0.5);
     ASSERT_GE(level()->currentTip, 0);
     bothWays("tip", 1.0);
+}
+
+TEST_F(LevelScreenGolden, SettingsPanelOpenOverALevel) {
+    start(kShort, kLong);
+    openAndPlay(1);
+    settle();
+    ASSERT_NE(app()->mSettingsOpenButton, nullptr);
+    clickNode(app()->mSettingsOpenButton.get());
+    run(2.0);
+    ASSERT_TRUE(app()->mSettingsShown);
+    ASSERT_TRUE(level()->paused);
+    bothWays("settings", 1.0);
+    // Quit lies over the social button: a click there leaves the level.
+    ASSERT_NE(app()->mQuitButton, nullptr);
+    ASSERT_TRUE(app()->mQuitButton->visible());
+    clickNode(app()->mQuitButton.get());
+    run(2.0);
+    EXPECT_FALSE(app()->mSettingsShown);
+    EXPECT_NE(app()->mScreenState, 3);
 }
 
 TEST_F(LevelScreenGolden, EndBannerThenEndDialog) {
