@@ -462,9 +462,7 @@ public:
     void helpActionStep(eng::Node* sender);
     void helpActionShowExtra(eng::Node* sender);
     eng::Ref<ZuWebView> mWebView;
-    eng::Ref<eng::TextInput> mPromoCodeField;
-    // The code last entered; ServiceWebVoucher sends it.
-    std::string promoCode;
+    eng::Ref<eng::TextInput> mPromoCodeField;  // its text becomes promoCode
     int helpStep = 1;
     eng::Ref<eng::MenuItem> mHelpText;
     eng::Ref<eng::MenuItem> mHelpImage;
