@@ -11,6 +11,7 @@
 #include "game/ZuJellyApp.h"
 #include "game/ZuJellyLevelVC.h"
 #include "platform/headless/HeadlessInput.h"
+#include "support/LoopbackHttpServer.h"
 #include "ui/ZuAppWorldTestSupport.h"
 #include "utils/ZuUtilsSound.h"
 
@@ -20,9 +21,15 @@ class SettingsApp : public ZuJellyApp {
 public:
     SettingsApp() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
 
+    // Promotion codes go to the server a test names; nothing else does, since its refusals
+    // would arrive in real time.
+    bool sendVouchers = false;
+
 protected:
-    // Nothing goes to the game server: its refusals would arrive in real time.
-    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
+    bool webServiceBuildRequest(const ZuService& service, ZuWebRequest& out) override {
+        return sendVouchers && service.kind == ServiceWebVoucher &&
+               ZuJellyApp::webServiceBuildRequest(service, out);
+    }
 };
 
 const char* const kSettingsPictures[] = {
@@ -126,6 +133,11 @@ TEST_F(ZuAppSettings, TheGearOpensThePanelAndPausesTheLevelUntilItCloses) {
     EXPECT_TRUE(game->mSoundOnButton->visible());
     EXPECT_FALSE(game->mSoundOffButton->visible());
     EXPECT_TRUE(game->mQuitButton->visible());
+    // The shade dims every screen under the panel.
+    ASSERT_TRUE(game->mSettingsShade->visible());
+    ASSERT_FALSE(game->mSettingsShade->children().empty());
+    EXPECT_NEAR(game->mSettingsShade->children().front()->displayedOpacity(),
+                ZuApp::kSettingsShadeOpacity, 0.01);
     // All screens slid up by the part of the panel below the bottom edge.
     EXPECT_GT(game->settingsPanelOverhang(), 0);
     EXPECT_FLOAT_EQ(game->mMasterView[0]->position().y, game->settingsPanelOverhang());
@@ -309,20 +321,37 @@ TEST_F(ZuAppSettings, ATermsPageShownWithoutAnimationDoesNotHoldBackServices) {
               started.end());
 }
 
-TEST_F(ZuAppSettings, APromotionCodeReachesTheVoucherRequestIntact) {
-    const std::string codes[] = {"A&B=C #1", "CAFÉ-ÉTÉ", "a+b/c?d%"};
-    for (const std::string& code : codes) {
-        SCOPED_TRACE(code);
+TEST_F(ZuAppSettings, APromotionCodeReachesTheServerPercentEncoded) {
+    test::LoopbackHttpServer server;
+    server.setHandler([](const test::HttpExchange&) { return test::HttpReply::ok("<root/>"); });
+    game->setServerHost("127.0.0.1:" + std::to_string(server.port()));
+    game->sendVouchers = true;
+    struct Case {
+        std::string typed, sent;
+    };
+    const Case cases[] = {
+        {"A&B=C #1", "voucher=A%26B%3DC%20%231&"},
+        {"CAF\xc3\x89-\xc3\x89T\xc3\x89", "voucher=CAF%C3%89-%C3%89T%C3%89&"},
+        {"a+b/c?d%", "voucher=a%2Bb%2Fc%3Fd%25&"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         game->settingsPromoAction(nullptr);
         headless.advance(1);
         ASSERT_NE(game->mPromoCodeField, nullptr);
         EXPECT_TRUE(game->mPromoCodeField->isFocused());
-        game->mPromoCodeField->setText(code);
+        game->mPromoCodeField->setText(c.typed);
+        const size_t before = server.requestCount();
         pressMain();
-        EXPECT_EQ(game->promoCode, code);
+        EXPECT_EQ(game->promoCode, c.typed);
         EXPECT_EQ(game->mPromoCodeField, nullptr);
-        const auto& list = game->getServiceList();
-        EXPECT_NE(std::find(list.begin(), list.end(), ZuService(ServiceWebVoucher)), list.end());
+        // The dialog slides away first: services wait for it.
+        headless.advance(1);
+        ASSERT_TRUE(server.waitForRequests(before + 1, 5));
+        const test::HttpExchange request = server.requests().back();
+        EXPECT_EQ(request.path, "/m/voucher.php");
+        EXPECT_EQ(request.query.rfind(c.sent, 0), 0u) << request.query;
+        EXPECT_TRUE(deliverAnswers());
         headless.advance(1);
         EXPECT_TRUE(game->dialogs.empty());
     }
