@@ -119,12 +119,15 @@ long ZuJellyApp::levelViewLoad(long step) {
             std::unique_ptr<ZuXml> document = levelGetXml(currentLevelId);
             if (!document) {
                 eng::log("Error loading level %ld: no definition", currentLevelId);
+                levelRefused = true;
                 return 1;
             }
             levelVC->setLevelDocument(std::move(document));
         }
     }
     const long result = levelVC->levelViewLoad(step);
+    // Past the last stage the screen shows itself; before it, a stop is a refusal.
+    if (result != 0 && step < kLevelLoadStages) levelRefused = true;
     if (step == kLevelLoadStages - 1 && result == 0) levelAddBoosterSlots();
     return result;
 }

@@ -3,7 +3,9 @@
 // and nodes, the level-start bonuses and the first drawing of every cell, and the start of
 // play.
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdlib>
 
 #include "engine/ClipNode.h"
 #include "engine/Log.h"
@@ -11,6 +13,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrames.h"
 #include "game/ZuJellyLevelVC.h"
+#include "game/ZuJellyRules.h"
 #include "ui/ZuApp.h"
 #include "ui/ZuNode.h"
 #include "utils/ZuFile.h"
@@ -67,37 +70,133 @@ std::string worldSheetPrefix(long world) {
 
 // ---- free helpers ----
 
+namespace {
+
+// Reads the map text strictly: a list of rows, each a list of cells, each a list of
+// values. White space may sit anywhere and an empty value reads 0, as hand-edited maps have
+// them; anything else out of place is refused, so a typo never reshapes the board.
+class MapReader {
+public:
+    explicit MapReader(const std::string& text) : mText(text) {}
+
+    bool read(std::vector<std::vector<std::vector<long>>>& rows, std::string& why) {
+        if (!take('[') || !peek('[')) return fail(why, "the map holds no row (it is no list of rows)");
+        do {
+            // Bounded while reading, so a huge map is refused before it takes memory.
+            if (rows.size() == static_cast<size_t>(kZuMaxBoardSide)) return tooBig(why);
+            rows.emplace_back();
+            if (!readRow(rows.back(), rows.size(), why)) return false;
+        } while (take(','));
+        if (!take(']')) return fail(why, "unexpected text after row " + std::to_string(rows.size()));
+        skipSpace();
+        if (mAt != mText.size()) return fail(why, "unexpected text after the last row");
+        return true;
+    }
+
+private:
+    bool readRow(std::vector<std::vector<long>>& row, size_t rowNumber, std::string& why) {
+        const std::string where = "row " + std::to_string(rowNumber);
+        if (!take('[')) return fail(why, where + " is no list of cells");
+        if (take(']')) return fail(why, "the map holds no cell (" + where + " is empty)");
+        do {
+            if (row.size() == static_cast<size_t>(kZuMaxBoardSide)) return tooBig(why);
+            row.emplace_back();
+            const std::string cell = where + ", cell " + std::to_string(row.size());
+            if (!take('[')) return fail(why, cell + " is no list of values");
+            do {
+                long value = 0;
+                if (!readValue(value)) return fail(why, cell + " holds a value that is no number");
+                if (row.back().size() == static_cast<size_t>(kMapValuesPerCell)) {
+                    return fail(why, cell + " has more than " +
+                                         std::to_string(kMapValuesPerCell) + " values");
+                }
+                row.back().push_back(value);
+            } while (take(','));
+            if (!take(']')) return fail(why, cell + " is not closed");
+        } while (take(','));
+        if (!take(']')) return fail(why, where + " is not closed");
+        return true;
+    }
+
+    bool readValue(long& value) {
+        skipSpace();
+        const size_t start = mAt;
+        if (mAt < mText.size() && (mText[mAt] == '-' || mText[mAt] == '+')) ++mAt;
+        const size_t digits = mAt;
+        while (mAt < mText.size() && mText[mAt] >= '0' && mText[mAt] <= '9') ++mAt;
+        if (mAt == digits) {
+            if (mAt != start) return false;  // a sign alone
+            value = 0;
+            return true;
+        }
+        value = std::strtol(mText.c_str() + start, nullptr, 10);  // saturates when too long
+        return true;
+    }
+
+    void skipSpace() {
+        while (mAt < mText.size() && std::isspace(static_cast<unsigned char>(mText[mAt]))) ++mAt;
+    }
+    bool peek(char c) {
+        skipSpace();
+        return mAt < mText.size() && mText[mAt] == c;
+    }
+    bool take(char c) {
+        if (!peek(c)) return false;
+        ++mAt;
+        return true;
+    }
+    static bool tooBig(std::string& why) {
+        return fail(why, "the map has more than " + std::to_string(kZuMaxBoardSide) +
+                             " rows or columns, more than the screen can show");
+    }
+    static bool fail(std::string& why, const std::string& reason) {
+        why = reason;
+        return false;
+    }
+
+    const std::string& mText;
+    size_t mAt = 0;
+};
+
+std::string cellCount(size_t n) {
+    return std::to_string(n) + (n == 1 ? " cell" : " cells");
+}
+
+}  // namespace
+
 bool ZuJellyLevelDecodeMap(const std::string& text, ZuJellyLevelMap& out, std::string* error) {
     out = ZuJellyLevelMap{};
-    auto fail = [error](const std::string& why) {
+    std::string why;
+    auto fail = [error, &why]() {
         if (error) *error = why;
         return false;
     };
-    // Every row ends with "]]"; the closing brackets at the very end count once.
-    const int rowCount = ZuStringCountOccurences(text, "]]");
-    if (rowCount <= 0) return fail("the map holds no row (no \"]]\")");
-    std::string flat;
-    flat.reserve(text.size());
-    for (char c : text) {
-        if (c != '[' && c != ']') flat.push_back(c);
+    std::vector<std::vector<std::vector<long>>> rows;
+    if (!MapReader(text).read(rows, why)) return fail();
+    const size_t columnCount = rows.front().size();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() != columnCount) {
+            why = "row " + std::to_string(r + 1) + " has " + cellCount(rows[r].size()) +
+                  ", row 1 has " + cellCount(columnCount) + ": the map is no rectangle";
+            return fail();
+        }
+        for (size_t c = 0; c < columnCount; ++c) {
+            if (rows[r][c].size() != static_cast<size_t>(kMapValuesPerCell)) {
+                why = "row " + std::to_string(r + 1) + ", cell " + std::to_string(c + 1) +
+                      " has " + std::to_string(rows[r][c].size()) + " values, not " +
+                      std::to_string(kMapValuesPerCell);
+                return fail();
+            }
+        }
     }
-    const std::vector<std::string> pieces = ZuStringSplit(flat, ',');
-    const size_t cellCount = pieces.size() / kMapValuesPerCell;
-    const size_t columnCount = cellCount / static_cast<size_t>(rowCount);
-    if (columnCount == 0) return fail("the map holds no cell");
-    if (columnCount * static_cast<size_t>(rowCount) != cellCount) {
-        return fail("the map's " + std::to_string(cellCount) + " cells are not " +
-                    std::to_string(rowCount) + " rows of " + std::to_string(columnCount));
-    }
-    out.rows = rowCount;
+    out.rows = static_cast<int32_t>(rows.size());
     out.columns = static_cast<int32_t>(columnCount);
-    out.cells.resize(cellCount);
+    out.cells.resize(columnCount * rows.size());
     for (int32_t r = 0; r < out.rows; ++r) {
         for (int32_t c = 0; c < out.columns; ++c) {
-            const size_t index = static_cast<size_t>(c + r * out.columns);
-            const size_t at = index * kMapValuesPerCell;
-            auto value = [&](size_t k) { return clampToInt32(ZuStringToLong(pieces[at + k])); };
-            ZuJellyCell& cell = out.cells[index];
+            const std::vector<long>& values = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            auto value = [&](size_t k) { return clampToInt32(values[k]); };
+            ZuJellyCell& cell = out.cells[static_cast<size_t>(c + r * out.columns)];
             cell.gridPosition = {static_cast<float>(c), static_cast<float>(r)};
             cell.active = value(0) != 0;
             cell.jellyLevel = value(1);
@@ -142,15 +241,19 @@ long ZuJellyLevelVC::levelViewLoad(long stage) {
 }
 
 long ZuJellyLevelVC::levelViewLoad0() {
-    levelScreenBackdrop();
     pieces.clear();
     cells.clear();
     columns = rows = 0;
     running = false;
     if (!levelInfo.declared) {
+        levelScreenBackdrop();
         eng::log("Error loading invalid level (not declared in worlds): %ld", levelInfo.levelId);
         return 1;
     }
+    // Read before anything is drawn: a level that cannot be played is refused with its
+    // reason as the first line, not after the complaints of a screen being built.
+    if (!readLevelDocument()) return 1;
+    levelScreenBackdrop();
     levelScreenLoadingView();
     return 0;
 }
@@ -170,18 +273,34 @@ long ZuJellyLevelVC::levelViewLoad1() {
 }
 
 long ZuJellyLevelVC::levelViewLoad2() {
-    mMinColumn = mMinRow = 1000;
+    // The level was read in the first stage; this one stays so the loading view keeps its
+    // pace between the sheets and the board.
+    return 0;
+}
+
+bool ZuJellyLevelVC::refuseLevel(const std::string& why) {
+    eng::log("Error loading level %ld: %s", levelInfo.levelId, why.c_str());
+    return false;
+}
+
+bool ZuJellyLevelVC::readLevelDocument() {
+    mMinColumn = mMinRow = kZuMaxBoardSide;
     mMaxColumn = mMaxRow = 0;
     std::unique_ptr<ZuXml> document = std::move(mLevelDocument);
-    const ZuXmlNode* level = document ? document->getRootNode()->getChildByType("level") : nullptr;
+    if (!document) return true;
+    if (!document->getReadError().empty()) {
+        return refuseLevel("the file is not whole, well-formed XML (" +
+                           document->getReadError() + ")");
+    }
+    const ZuXmlNode* level = document->getRootNode()->getChildByType("level");
     // The level may be the file's top element or sit inside it.
-    if (!level && document) {
+    if (!level) {
         for (const auto& child : document->getRootNode()->children) {
             if ((level = child.getChildByType("level"))) break;
         }
     }
-    if (!level) return 0;
-    return readLevel(*level) ? 0 : 1;
+    if (!level) return refuseLevel("the file holds no level element");
+    return readLevel(*level);
 }
 
 bool ZuJellyLevelVC::readLevel(const ZuXmlNode& level) {
@@ -214,7 +333,7 @@ bool ZuJellyLevelVC::readLevel(const ZuXmlNode& level) {
     cartonRange.clear();
     if (const ZuXmlNode* missions = level.getChildByType("missions")) readMissions(*missions);
     if (const ZuXmlNode* symbols = level.getChildByType("symbols")) {
-        readSymbols(*symbols);
+        if (!readSymbols(*symbols)) return false;
     } else {
         // Refilling draws from these lists; without them the first new piece has nothing
         // to be drawn from.
@@ -255,7 +374,7 @@ void ZuJellyLevelVC::readMissions(const ZuXmlNode& missions) {
     }
 }
 
-void ZuJellyLevelVC::readSymbols(const ZuXmlNode& symbols) {
+bool ZuJellyLevelVC::readSymbols(const ZuXmlNode& symbols) {
     const std::string patternText = symbols.getAttrValue("patterns", "");
     patterns = patternText.empty() ? kDefaultPatterns : toInt32(ZuStringToLongArray(patternText));
     const std::string cartonText = symbols.getAttrValue("cartonRange", "");
@@ -263,14 +382,29 @@ void ZuJellyLevelVC::readSymbols(const ZuXmlNode& symbols) {
         cartonText.empty() ? kDefaultCartonRange : toInt32(ZuStringToLongArray(cartonText));
     if (patterns.empty()) patterns = kDefaultPatterns;
     if (cartonRange.empty()) cartonRange = kDefaultCartonRange;
+    for (int32_t colour : patterns) {
+        if (colour < kZuCellCharacterFirst || colour > kZuCellCharacterLast) {
+            return refuseLevel("patterns value " + std::to_string(colour) +
+                               " is no piece colour (1 to 6)");
+        }
+    }
+    // One colour makes a line of every three new pieces: the board would never settle.
+    if (std::all_of(patterns.begin(), patterns.end(),
+                    [this](int32_t colour) { return colour == patterns.front(); })) {
+        return refuseLevel("patterns name a single colour, so every refill makes a line");
+    }
+    return true;
 }
 
 bool ZuJellyLevelVC::readMap(const ZuXmlNode& map) {
     ZuJellyLevelMap decoded;
     std::string why;
-    if (!ZuJellyLevelDecodeMap(map.getAttrValue("data"), decoded, &why)) {
-        eng::log("Error loading level %ld: %s", levelInfo.levelId, why.c_str());
-        return false;
+    if (!ZuJellyLevelDecodeMap(map.getAttrValue("data"), decoded, &why)) return refuseLevel(why);
+    for (const auto& cell : decoded.cells) {
+        if (cell.id == kZuCellGenerate || ZuJellyIsKnownCellId(cell.id)) continue;
+        return refuseLevel("unknown content id " + std::to_string(cell.id) + " in row " +
+                           std::to_string(cell.row() + 1) + ", cell " +
+                           std::to_string(cell.column() + 1));
     }
     cells = std::move(decoded.cells);
     columns = decoded.columns;

@@ -63,6 +63,10 @@ struct ZuJellyScoreRules {
 };
 
 // A decoded map: `columns` × `rows` cells, row-major, each with its grid position.
+// The most rows, and the most columns, a board may have: more would not fit the level
+// screen with cells a finger can still touch (the packaged levels have at most 9).
+constexpr int32_t kZuMaxBoardSide = 16;
+
 struct ZuJellyLevelMap {
     int32_t columns = 0;
     int32_t rows = 0;
@@ -71,7 +75,8 @@ struct ZuJellyLevelMap {
 
 // Decodes the "data" text of a level's map: a list of rows, each a list of cells, each
 // five integers (active, jelly, id, locked, links). False, with the reason in *error, when
-// the text holds no row or its values do not make rows × columns whole cells.
+// the text is no such list, its rows differ in length, a cell has other than five values
+// or the board is larger than kZuMaxBoardSide either way.
 bool ZuJellyLevelDecodeMap(const std::string& text, ZuJellyLevelMap& out, std::string* error);
 
 // The share of lucky new pieces that copy a neighbour, after `losses` net losses of a level
@@ -517,7 +522,11 @@ private:
     ZuJellyApp* jellyApp() const;
     // Stage 2's parts.
     void readMissions(const ZuXmlNode& missions);
-    void readSymbols(const ZuXmlNode& symbols);
+    bool readSymbols(const ZuXmlNode& symbols);
+    // Logs "Error loading level N: <why>" and answers false, for the loader to stop on.
+    bool refuseLevel(const std::string& why);
+    // Reads the level handed to setLevelDocument; false when it is refused.
+    bool readLevelDocument();
     bool readMap(const ZuXmlNode& map);
     void readTips(const ZuXmlNode& tipsNode);
     void applyHappyChance();

@@ -372,6 +372,8 @@ public:
     long appOpenType = 1;    // 1 after a start or a return to the foreground, then 3
     int mScreenState = 0;    // 0 nothing shown yet, 1 start screen, 2 world map, 3 level
     bool levelTransition = false;
+    // Set by a loading stage that refuses the level (its file cannot be played).
+    bool levelRefused = false;
     // Set when a level has ended; the next frame opens its end dialog.
     bool endDialogPending = false;
     // The two master containers; the level controller is added to mUsersView.
@@ -646,6 +648,7 @@ public:
     void levelDialogPopupQuitAction(eng::Node* sender);
     void levelViewPreShow();
     void levelViewShow();
+    void levelRefusedReturnToMap();
     void levelViewDidAppear();
     void levelViewStartDialogQuitAction(eng::Node* sender);
     // Settles the level that stopped: result record, boosters, stars, coins, life,

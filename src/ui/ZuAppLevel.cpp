@@ -149,13 +149,28 @@ void ZuApp::levelViewShow() {
         return;
     }
     const long step = levelLoadStep++;
+    levelRefused = false;
     if (levelViewLoad(step) == 0) {
         runAction(eng::act::chain({eng::act::wait(static_cast<float>(kLevelStageSeconds)),
                                    eng::act::call([this] { levelViewShow(); })}));
         return;
     }
     levelTransition = false;
+    if (levelRefused) {
+        levelRefused = false;
+        levelRefusedReturnToMap();
+        return;
+    }
     updateBgMusic(2);
+}
+
+void ZuApp::levelRefusedReturnToMap() {
+    // The reason is in the log; the player learns the level cannot be played and is back
+    // where they chose it.
+    mScreenState = 2;
+    if (mWorldsView) nodeShow(mWorldsView.get());
+    levelVcClear();
+    errorDialog("levelRefused");
 }
 
 long ZuApp::levelViewLoad(long step) {

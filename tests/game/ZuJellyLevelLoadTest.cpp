@@ -32,7 +32,7 @@ TEST(ZuJellyLevelMap, DecodesRowsAndColumnsAndRefusesMalformedText) {
         {"empty text", "", false, 0, 0, "no row"},
         {"rows without cells", "[[]]", false, 0, 0, "no cell"},
         {"second row short", "[[[1,0,1,0,0],[1,0,2,0,0]],[[1,0,3,0,0]]]", false, 0, 0,
-         "are not 2 rows of 1"},
+         "row 2 has 1 cell, row 1 has 2"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

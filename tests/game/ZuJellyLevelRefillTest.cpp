@@ -199,9 +199,11 @@ TEST_F(Refill, PopulateKeepsExistingContentsAndMakesOnlyMissingViews) {
 }
 
 TEST_F(Refill, TheRedrawThatAvoidsLinesGivesUpOnADegeneratePatternList) {
-    ASSERT_TRUE(load(levelXml({"1 1 0"}, "nbStrokes=\"5\"", "1")));
+    // A level file naming one colour is refused; the refill's own bound still holds when
+    // the list is left with one.
+    ASSERT_TRUE(load(levelXml({"1 1 2"}, "nbStrokes=\"5\"", "1,2")));
+    level().patterns = {1};
     // The only pattern completes the line; the draw stops after its bound and keeps it.
-    EXPECT_EQ(cell(2, 0)->id, 1);
     cell(2, 0)->clearViewId();
     cell(2, 0)->id = 0;
     level().cellPopulate(cell(2, 0), true);
@@ -211,7 +213,8 @@ TEST_F(Refill, TheRedrawThatAvoidsLinesGivesUpOnADegeneratePatternList) {
 TEST_F(Refill, AGeneratorStopsWhenThePatternListDrawsNothingThatFills) {
     // A pattern of -1 would leave every new piece empty and the generator would draw for
     // ever; it gives up once the column could have been filled.
-    ASSERT_TRUE(load(levelXml({"1 2", ". 3"}, "nbStrokes=\"5\"", "-1")));
+    ASSERT_TRUE(load(levelXml({"1 2", ". 3"}, "nbStrokes=\"5\"", "1,2,3")));
+    level().patterns = {kZuCellEmpty};  // no level file gets this far with it
     empty(0, 0);
     level().fallCells();
     EXPECT_EQ(cell(0, 0)->id, kZuCellEmpty);

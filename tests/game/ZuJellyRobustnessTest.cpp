@@ -75,3 +75,95 @@ TEST(ZuJellyRobustness, NoPieceSlidesIntoAHoleThatReadsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string refusalOf(const std::string& xml) {
+    sim::Session session;
+    std::string error;
+    if (session.loadText(xml, seeded(1), error)) return "<loaded>";
+    return error;
+}
+
+std::string levelWith(const std::string& patterns, const std::string& map) {
+    return "<level version=\"1\" nbStrokes=\"5\"><symbols patterns=\"" + patterns +
+           "\"/><map data=\"" + map + "\"/></level>";
+}
+
+std::string squareMap(int side) {
+    std::string map = "[";
+    for (int r = 0; r < side; ++r) {
+        map += r ? ",[" : "[";
+        for (int c = 0; c < side; ++c) map += std::string(c ? "," : "") + "[1,0,0,0,0]";
+        map += "]";
+    }
+    return map + "]";
+}
+
+// Level files that are not whole, not rectangular, or hold what no board can show are
+// refused with one line that names the level and the reason, before anything else is said.
+TEST(ZuJellyRobustness, ALevelThatCannotBePlayedIsRefusedWithItsReasonFirst) {
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"truncated.xml", "the file is not whole, well-formed XML"},
+        {"nul_byte.xml", "the file is not whole, well-formed XML (not well-formed (invalid token)"},
+        {"external_entity.xml", "the file is not whole, well-formed XML"},
+        {"unequal_rows.xml", "row 2 has 10 cells, row 1 has 8 cells"},
+        {"four_values.xml", "row 1, cell 2 has 4 values, not 5"},
+    };
+    for (const Case& c : cases) {
+        sim::Session session;
+        std::string error;
+        EXPECT_FALSE(session.loadFile(kRobustness + c.file, seeded(1), error)) << c.file;
+        EXPECT_EQ(error.rfind("Error loading level 1: " + c.reason, 0), 0u)
+            << c.file << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+TEST(ZuJellyRobustness, UnknownContentAndColoursAreRefused) {
+    const std::string good = "[[[1,0,1,0,0],[1,0,2,0,0],[1,0,3,0,0]]]";
+    EXPECT_EQ(refusalOf(levelWith("1,2,3", good)), "<loaded>");
+    for (const char* id : {"7", "9", "15", "22", "26", "99", "2147483648", "-2147483649",
+                           "-2"}) {
+        const std::string map =
+            "[[[1,0,1,0,0],[1,0," + std::string(id) + ",0,0],[1,0,3,0,0]]]";
+        EXPECT_EQ(refusalOf(levelWith("1,2,3", map))
+                      .rfind("Error loading level 1: unknown content id ", 0),
+                  0u)
+            << id;
+    }
+    // Held in range, the too large ones are named by the value they were held to.
+    EXPECT_NE(refusalOf(levelWith("1,2,3", "[[[1,0,1,0,0],[1,0,2147483648,0,0]]]"))
+                  .find("id 2147483647 in row 1, cell 2"),
+              std::string::npos);
+    for (const char* patterns : {"1,0,3", "1,2,7", "-1,2"}) {
+        EXPECT_EQ(refusalOf(levelWith(patterns, good))
+                      .rfind("Error loading level 1: patterns value ", 0),
+                  0u)
+            << patterns;
+    }
+    EXPECT_EQ(refusalOf(levelWith("4,4,4", good))
+                  .rfind("Error loading level 1: patterns name a single colour", 0),
+              0u);
+}
+
+// A board larger than the screen shows, or a file nested without end, is refused at once
+// instead of taking seconds and gigabytes.
+TEST(ZuJellyRobustness, HugeBoardsAndDeepFilesAreRefusedUnread) {
+    EXPECT_EQ(refusalOf(levelWith("1,2,3", squareMap(kZuMaxBoardSide))), "<loaded>");
+    for (int side : {kZuMaxBoardSide + 1, 1000}) {
+        EXPECT_EQ(refusalOf(levelWith("1,2,3", squareMap(side)))
+                      .rfind("Error loading level 1: the map has more than 16 rows or columns", 0),
+                  0u)
+            << side;
+    }
+    std::string deep = "<level nbStrokes=\"5\">";
+    for (int i = 0; i < 400000; ++i) deep += "<a>";
+    EXPECT_NE(refusalOf(deep).find("nested deeper than 256"), std::string::npos);
+}
+
+}  // namespace

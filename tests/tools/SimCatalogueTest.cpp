@@ -258,6 +258,21 @@ TEST_F(SimCatalogue, ALevelThatOpensWithATipIsPlayedOnceTheTipIsClosed) {
     }
 }
 
+// A catalogue level whose map is no rectangle: the run fails with the game's one line
+// naming the level and the reason, and no result is kept.
+TEST_F(SimCatalogue, ALevelThatCannotBePlayedIsRefusedWithItsReason) {
+    const SimRun run = runSim(
+        {"play", "--level-id", "1", "--world", kCatalogue + "world.xml", "--levels",
+         std::string(MORSELMAW_TEST_FIXTURES) + "/robustness/catalogue_levels_short_row.xml",
+         "--shop", kCatalogue + "shop.xml", "--config", config.path(), "--seed", "7", "--json",
+         "--moves", "2,0>3,0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "morselmaw-sim: Error loading level 1: row 2 has 3 cells, row 1 has 4 "
+                       "cells: the map is no rectangle (the level was refused)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(value("level_info_1_nbWinLose"), "");
+}
+
 TEST_F(SimCatalogue, UsageErrors) {
     const SimRun noShop = runSim({"play", "--level-id", "1", "--world", kCatalogue + "world.xml",
                                   "--levels", kCatalogue + "levels.xml"});

@@ -163,7 +163,7 @@ TEST(SimPlay, ErrorsGoToStandardErrorWithANonZeroExit) {
         {"cells that are not whole rows",
          {"play", "--level", kFixtures + "/short_row.xml"},
          1,
-         "are not 2 rows of 1"},
+         "row 2 has 1 cell, row 1 has 2"},
         {"a move outside the board",
          {"play", "--level", kFixtures + "/sim_small.xml", "--moves", "1,0>1,1;2,2>3,2"},
          1,

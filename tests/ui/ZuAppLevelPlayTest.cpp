@@ -278,6 +278,7 @@ TEST_F(ZuAppLevelPlay, TheBackKeyBeforeAnyMoveRecordsNothing) {
     EXPECT_EQ(stored(ConfigParam::localLives), 5);
 }
 
+// A refused level returns to the map at once, with the error dialog over it.
 TEST_F(ZuAppLevelPlay, ALevelTheWorldFileDoesNotNameNeverShows) {
     game->levelStart(5);
     headless.advance(1);
@@ -285,9 +286,12 @@ TEST_F(ZuAppLevelPlay, ALevelTheWorldFileDoesNotNameNeverShows) {
     headless.advance(3);
     EXPECT_TRUE(log.contains("Error loading invalid level (not declared in worlds): 5"));
     EXPECT_FALSE(game->levelTransition);
-    EXPECT_EQ(game->dialogs.size(), 0u);  // no goal dialog
-    EXPECT_TRUE(hands.pressBack());
+    EXPECT_EQ(level(), nullptr);
+    ASSERT_EQ(game->dialogs.size(), 1u);  // no goal dialog, the error
+    EXPECT_EQ(game->topDialog()->title, "key_error");
+    pressMain();
     headless.advance(2);
+    EXPECT_EQ(game->dialogs.size(), 0u);
     EXPECT_EQ(level(), nullptr);
     EXPECT_EQ(records(), 0);
 }

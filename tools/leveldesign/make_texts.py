@@ -110,6 +110,12 @@ SAVED_GAME = {
                        "Votre partie enregistrée n'a pas pu être lue. Une nouvelle partie commence."),
 }
 
+# A level whose file cannot be played: told over the map it returns to.
+LEVEL_FILE = {
+    "levelRefused": ("This level cannot be played right now. Please try another one.",
+                     "Ce niveau ne peut pas être joué pour le moment. Essayez-en un autre."),
+}
+
 # The shop, boosters and rule products, lives.
 SHOP = {
     "shop": ("Shop", "Boutique"),
@@ -278,6 +284,7 @@ SCREENS = [
     ("level end", LEVEL_END),
     ("goals", GOALS),
     ("saved game", SAVED_GAME),
+    ("level file", LEVEL_FILE),
     ("shop", SHOP),
     ("tips", TIPS),
     ("online", ONLINE),

@@ -110,6 +110,7 @@ private:
     bool loseDialogUp() const;
     bool endDialogUp() const;
     bool buyOffer(std::string& error);
+    bool levelRefused(std::string& error) const;
     bool buyBoosters(std::string& error);
     void printState(int move, bool accepted);
     void printSummary();
@@ -248,6 +249,7 @@ bool Run::openLevel(std::string& error) {
         error = "the start dialog's Play did not answer";
         return false;
     }
+    if (levelRefused(error)) return false;
     if (!mApp->levelViewLoaded) {
         error = "no life left to play level " + std::to_string(n) + " (lives " +
                 std::to_string(mApp->playerGetNbLives()) + "; one comes back every 1200 s)";
@@ -260,11 +262,9 @@ bool Run::openLevel(std::string& error) {
             return !mApp->levelTransition && top && top->shown && mApp->getServiceLock() == 0;
         },
         kDialogLimit);
+    if (levelRefused(error)) return false;
     if (!loaded) {
         error = "level " + std::to_string(n) + " was refused";
-        for (const auto& line : mSession.logLines()) {
-            if (line.find("Error loading") != std::string::npos) error += "\n" + line;
-        }
         return false;
     }
     // Levels that open with a tip show it as play starts; it holds the board until the
@@ -291,6 +291,18 @@ bool Run::openLevel(std::string& error) {
     }
     mSession.attach(mApp, mLevel);
     return mSession.settle(&error);
+}
+
+bool Run::levelRefused(std::string& error) const {
+    // A refused level is gone again, with the error dialog over the map; the game's line
+    // names the level and the reason.
+    for (const auto& line : mSession.logLines()) {
+        if (line.rfind("Error loading", 0) == 0) {
+            error = line + " (the level was refused)";
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Run::buyBoosters(std::string& error) {

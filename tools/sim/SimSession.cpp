@@ -89,13 +89,16 @@ private:
     std::string mPath;
 };
 
+// Bounded like every document the game reads: a device or a huge file is refused rather
+// than read until memory runs out.
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return !in.bad();
+    std::vector<uint8_t> bytes;
+    // The engine resolves relative names among the game's folders; this one is the user's.
+    std::error_code ignored;
+    const std::string full = std::filesystem::absolute(path, ignored).string();
+    if (!eng::Files::get().readAll(full, bytes, ZuXml::kMaxFileBytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // The first element of that name at most `depth` levels down, breadth first.
@@ -218,8 +221,10 @@ bool Session::loadFile(const std::string& path, const LevelConfig& config, std::
 
 bool Session::loadText(const std::string& xml, const LevelConfig& config, std::string& error) {
     auto document = std::make_unique<ZuXml>();
-    document->read(xml, false);
-    if (!findElement(*document->getRootNode(), "level", 1)) {
+    // Every byte, so a zero byte in a file is the fault it is; a document that is not
+    // whole goes on to the level, which refuses it with the parser's reason.
+    document->readBytes(xml);
+    if (document->getReadError().empty() && !findElement(*document->getRootNode(), "level", 1)) {
         error = "the file holds no level element";
         return false;
     }
@@ -288,6 +293,13 @@ bool Session::loadText(const std::string& xml, const LevelConfig& config, std::s
     const size_t logBefore = mImpl->log.size();
     for (int stage = 0; stage < kLoadStages; ++stage) {
         if (mLevel->levelViewLoad(stage) != 0) {
+            // The level's own line names it and the reason; without one, all it said.
+            for (size_t i = logBefore; i < mImpl->log.size(); ++i) {
+                if (mImpl->log[i].rfind("Error loading", 0) == 0) {
+                    error = mImpl->log[i] + " (the level was refused)";
+                    return false;
+                }
+            }
             error = "the level was refused";
             for (size_t i = logBefore; i < mImpl->log.size(); ++i) error += "\n" + mImpl->log[i];
             return false;
