@@ -492,11 +492,12 @@ public:
     void levelUpdateState(int index);
     // Writable directory + "level_" + n + ".xml"; "" for a number that is no level.
     std::string levelGetXmlFilename(long n) const;
-    // Level n's definition, producing its file from the packaged "levels.xml" when missing;
-    // none when it cannot be had.
+    // Level n's definition, producing its file from the packaged "levels.xml" when missing,
+    // and again when it is damaged; none when it cannot be had.
     std::unique_ptr<ZuXml> levelGetXml(long n);
-    // Stores each level of a levels document in its own file when it is newer.
-    void levelSplitXml(const ZuXml& xml);
+    // Stores each level of a levels document in its own file when it is newer; with `only`
+    // set, that level alone, whatever version is recorded.
+    void levelSplitXml(const ZuXml& xml, long only = -1);
     // The world whose graphics a world uses.
     static long levelGetMirrorWorldIndex(long world);
     ZuWorld& getWorld();

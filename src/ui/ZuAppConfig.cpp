@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -189,15 +190,27 @@ void ZuApp::configNoticeShow() {
 
 namespace {
 
+// The temporary file of an atomic write of the configuration or of a level file
+// (".config.1.6.xml.tmp.X", ".level_12.xml.tmp.X").
+bool isStaleTemporaryFile(const char* name) {
+    const std::string prefix = std::string(".") + ZuApp::kConfigFileName + ".tmp.";
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0) return true;
+    constexpr const char kLevel[] = ".level_";
+    if (std::strncmp(name, kLevel, sizeof kLevel - 1) != 0) return false;
+    const char* at = name + sizeof kLevel - 1;
+    if (!std::isdigit(static_cast<unsigned char>(*at))) return false;
+    while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
+    return std::strncmp(at, ".xml.tmp.", 9) == 0;
+}
+
 // A write cut short by a crash leaves its temporary file behind; nothing else will ever
 // remove it.
 void removeStaleTemporaryFiles(const std::string& dir) {
-    const std::string prefix = std::string(".") + ZuApp::kConfigFileName + ".tmp.";
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return;
     std::vector<std::string> stale;
     while (const dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) stale.push_back(e->d_name);
+        if (isStaleTemporaryFile(e->d_name)) stale.push_back(e->d_name);
     }
     ::closedir(d);
     for (const auto& name : stale) std::remove((dir + name).c_str());

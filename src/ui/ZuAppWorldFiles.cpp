@@ -29,27 +29,39 @@ std::unique_ptr<ZuXml> ZuApp::levelGetXml(long n) {
         return nullptr;
     }
     const eng::Files& files = eng::Files::get();
-    if (!files.exists(file) && files.existsInBundle(kPackagedLevels)) {
-        ZuXml packaged;
-        packaged.read(kPackagedLevels, true);
-        levelSplitXml(packaged);
+    const bool packaged = files.existsInBundle(kPackagedLevels);
+    auto split = [this](long only) {
+        ZuXml levels;
+        levels.read(kPackagedLevels, true);
+        levelSplitXml(levels, only);
+    };
+    if (!files.exists(file) && packaged) split(-1);
+    auto xml = std::make_unique<ZuXml>();
+    if (files.exists(file)) xml->read(file, true);
+    // A file deleted, emptied or damaged after its version was recorded would never be
+    // produced again by the versions alone: it is made anew from the levels at hand.
+    if ((!files.exists(file) || !xml->getReadError().empty()) && packaged) {
+        eng::log("level %ld: %s is missing or damaged; produced again from %s", n, file.c_str(),
+                 kPackagedLevels);
+        split(n);
+        xml = std::make_unique<ZuXml>();
+        if (files.exists(file)) xml->read(file, true);
     }
     if (!files.exists(file)) {
         eng::log("no definition for level %ld", n);
         return nullptr;
     }
-    auto xml = std::make_unique<ZuXml>();
-    xml->read(file, true);
     return xml;
 }
 
-void ZuApp::levelSplitXml(const ZuXml& xml) {
+void ZuApp::levelSplitXml(const ZuXml& xml, long only) {
     ZuTraceScope trace(kTraceFile, "levelSplitXml");
     const ZuXmlNode* root = xml.getRootNode()->getChildByType("root");
     const ZuXmlNode* levels = root ? root->getChildByType("levels") : nullptr;
     if (!levels) return;
     for (const auto& level : levels->children) {
         const long n = level.getAttrValue("id", -1L);
+        if (only != -1 && n != only) continue;
         const std::string file = levelGetXmlFilename(n);
         if (file.empty()) {
             eng::log("levels file: level id \"%s\" is no level; skipped",
@@ -59,7 +71,11 @@ void ZuApp::levelSplitXml(const ZuXml& xml) {
         const long version = level.getAttrValue("last_update_config", 0L);
         ZuXmlNode* stored =
             getOrCreateConfigParam(getLevelConfigParamName(n, "last_update_config"));
-        if (!stored->getValue().empty() && ZuStringToLong(stored->getValue()) >= version) continue;
+        // The level asked for is written whatever version is recorded: its file is gone.
+        if (only == -1 && !stored->getValue().empty() &&
+            ZuStringToLong(stored->getValue()) >= version) {
+            continue;
+        }
         // The version is recorded only with its file in place: a failed write must leave
         // the level to be produced again, not marked as up to date.
         if (!eng::Files::get().writeAtomic(file, level.serialize())) {

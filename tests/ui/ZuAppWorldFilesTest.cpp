@@ -3,6 +3,9 @@
 // when the file could not be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "ui/ZuAppWorldTestSupport.h"
 
 namespace {
@@ -112,6 +115,67 @@ TEST_F(ZuAppWorldFiles, APackagedFileNeverOverwritesANewerDownload) {
     ASSERT_NE(twelve, nullptr);
     EXPECT_EQ(twelve->getRootNode()->getChildByType("level")->getAttrValue("nbStrokes"), "42");
     EXPECT_EQ(stored(12), "9");
+}
+
+// A level file deleted, emptied or damaged after its version was recorded is produced
+// again from the packaged levels, and the version recorded is the one now on disk.
+TEST_F(ZuAppWorldFiles, ADamagedOrLostLevelFileIsProducedAgain) {
+    package("levels.xml");
+    ASSERT_NE(app->levelGetXml(2), nullptr);
+    ASSERT_EQ(stored(2), "1");
+    struct Case {
+        const char* what;
+        const char* content;  // nullptr: the file is deleted
+    };
+    const Case cases[] = {
+        {"deleted", nullptr},
+        {"emptied", ""},
+        {"cut short", "<level id=\"2\" last_update_config=\"1\" version=\"7\" nbStr"},
+        {"overwritten", "\x89PNG\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.content) {
+            ASSERT_TRUE(dir.write("level_2.xml", c.content));
+        } else {
+            ASSERT_EQ(std::remove(dir.file("level_2.xml").c_str()), 0);
+        }
+        std::unique_ptr<ZuXml> doc = app->levelGetXml(2);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->getReadError(), "");
+        const ZuXmlNode* element = doc->getRootNode()->getChildByType("level");
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->getAttrValue("version"), "7");
+        EXPECT_NE(element->getChildByType("map"), nullptr);
+        EXPECT_EQ(stored(2), "1");
+    }
+    EXPECT_TRUE(log.contains("level 2: " + dir.file("level_2.xml") +
+                             " is missing or damaged; produced again from levels.xml"));
+
+    // A newer download damaged on disk: the packaged version stands in, and is recorded, so
+    // the next download replaces it again.
+    app->levelSplitXml(*parse(levelsDoc(level(12, 9, "42"))));
+    ASSERT_TRUE(dir.write("level_12.xml", "<level id=\"12\""));
+    std::unique_ptr<ZuXml> twelve = app->levelGetXml(12);
+    ASSERT_NE(twelve, nullptr);
+    EXPECT_EQ(twelve->getRootNode()->getChildByType("level")->getAttrValue("nbStrokes"), "10");
+    EXPECT_EQ(stored(12), "5");
+}
+
+// Temporary files of writes cut short (the configuration's and the level files') are
+// removed when the configuration is next read; nothing else is touched.
+TEST_F(ZuAppWorldFiles, LeftoverTemporaryFilesAreRemovedAtStart) {
+    for (const char* name : {".level_3.xml.tmp.Ab12Cd", ".level_230.xml.tmp.zzzzzz",
+                             ".config.1.6.xml.tmp.q1w2e3", "level_3.xml", ".level_x.xml.tmp.1",
+                             ".level_3.xml.bak", "notes.txt"}) {
+        ASSERT_TRUE(dir.write(name, "x")) << name;
+    }
+    auto fresh = eng::make<ZuApp>();
+    fresh->getConfigParamAsLong("max_level");
+    std::vector<std::string> left = dir.list();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".level_3.xml.bak", ".level_x.xml.tmp.1",
+                                              "level_3.xml", "notes.txt"}));
 }
 
 TEST_F(ZuAppWorldFiles, LevelsNowhereToBeFoundGiveNone) {
