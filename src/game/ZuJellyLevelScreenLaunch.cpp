@@ -101,9 +101,13 @@ void ZuJellyAppAutoplay(bool on, double dialogSeconds) {
             level->tipOkButton->activate();
             return;
         }
-        if (!level->canAnimate() || !level->hintCellA || !level->hintCellB) return;
-        if (!app->getServiceList().empty()) return;
+        if (!level->canAnimate() || !app->getServiceList().empty()) return;
+        ZuJellyCell* a = level->hintCellA;
+        ZuJellyCell* b = level->hintCellB;
+        // A reshuffled board holds no hint until the next move is made; the player finds
+        // one by eye, and so does the autoplay.
+        if ((!a || !b) && !level->findValidMove(a, b)) return;
         level->deactivateHint();
-        level->cellSwap(level->hintCellA, level->hintCellB, true);
+        level->cellSwap(a, b, true);
     });
 }

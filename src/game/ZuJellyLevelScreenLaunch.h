@@ -18,6 +18,7 @@ void ZuJellyAppFollowStageSize();
 // starting and its world file declares the level; once. False when n is no level number.
 bool ZuJellyAppOpenLevelWhenReady(long n);
 
-// With `on`, every frame on which the level can take a move plays the hinted one, and a
+// With `on`, every frame on which the level can take a move plays the hinted one (or, on a
+// reshuffled board that holds no hint yet, a valid move of its own), and a
 // level dialog that has been up for `dialogSeconds` has its main button pressed.
 void ZuJellyAppAutoplay(bool on, double dialogSeconds = 1.0);
