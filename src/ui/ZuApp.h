@@ -762,20 +762,12 @@ protected:
     eng::Ref<eng::Node> progressLabel;  // "mProgressLabel"
     // Reveals a held-back view; the toolkit animates it in.
     virtual void progressPopupNodeShow(eng::Node* node);
-    // The device language the version check asks about, and the newest language file's
-    // address once the server has named one; the localisation fills these in.
-    virtual std::string webLanguageCode() { return "en"; }
-    virtual std::string webLanguageContentUrl() { return ""; }
     // The request a web service sends; false when it has nothing to send and completes at
     // once. The queries and bodies of each kind are built here.
     virtual bool webServiceBuildRequest(const ZuService& service, ZuWebRequest& out);
     // Applies an answer to the front web service; true when it counts as a success.
     virtual bool webServiceHandleAnswer(const ZuService& service, const eng::HttpRequest& request,
                                         const eng::HttpResponse& response);
-    // The localisation's share of the language answers: the newest file's entry of the
-    // language list, and the file name a downloaded text file is stored under.
-    virtual void webLanguageVersionAnswer(const ZuXmlNode& language) { (void)language; }
-    virtual std::string webLanguageRemoteFile() { return "remote_textes_1.xml"; }
     // The screens the answers refresh; the friends, messages, level and map screens fill
     // these in. `failed`: no answer came, an open dialog says so.
     virtual void webRankingUpdated() {}

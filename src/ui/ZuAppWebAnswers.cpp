@@ -55,7 +55,9 @@ std::string ZuApp::answerText(const ZuXmlNode* node) {
     const std::string id = node->getAttrValue("tid");
     if (id.empty()) return node->getValue();
     // A known text id wins; the server's own text stands in for one we do not know.
+    serverTextFallback = node->getValue();
     const std::string text = localizeText(id);
+    serverTextFallback.clear();
     return text.empty() || text == id ? node->getValue() : text;
 }
 
@@ -216,14 +218,20 @@ bool ZuApp::webServiceHandleAnswer(const ZuService& service, const eng::HttpRequ
             return true;
         case ServiceWebDownloadLanguageVersion:
             ok = root != nullptr;
-            if (const ZuXmlNode* languages = child(root, "languages")) {
-                if (languages->getChildCount() > 0) {
-                    webLanguageVersionAnswer(*languages->getChildByIndex(0));
+            if (const ZuXmlNode* languages = child(root, "languages");
+                languages && languages->getChildCount() > 0) {
+                const ZuXmlNode* newest = languages->getChildByIndex(0);
+                if (newest->getAttrValue("md5") != languageMd5) {
+                    languageContentUrl = newest->getChildValueByType("file");
+                    queueService(ServiceWebDownloadLanguageContent);
                 }
             }
             return ok;
         case ServiceWebDownloadLanguageContent:
-            return onHttpRequestDumpXML(response, writable + webLanguageRemoteFile());
+            ok = onHttpRequestDumpXML(response, writable + kRemotePrefix + languageFile);
+            // The new texts show from the next screen on.
+            if (ok) queueService(ServiceLoadLanguage);
+            return ok;
         case ServiceWebAppReassociate:
             applyRegistration(root);
             return ok;

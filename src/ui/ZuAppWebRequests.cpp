@@ -150,13 +150,12 @@ bool ZuApp::webServiceBuildRequest(const ZuService& service, ZuWebRequest& out) 
     switch (service.kind) {
         case ServiceWebDownloadLanguageVersion:
             out.url = base + "/m/seed/langues.php?" +
-                      getServiceParamUrlRequest("code_langue", webLanguageCode()) +
+                      getServiceParamUrlRequest("code_langue", getLanguage()) +
                       getServiceParamUrlRequest(P::os);
             return true;
         case ServiceWebDownloadLanguageContent: {
-            const std::string url = webLanguageContentUrl();
-            if (url.empty()) return false;
-            out.url = url;
+            if (languageContentUrl.empty()) return false;
+            out.url = languageContentUrl;
             return true;
         }
         case ServiceWebAppReassociate:

@@ -3,6 +3,7 @@
 // each path with what the test gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -314,6 +315,34 @@ TEST_F(WebAnswers, RecordsForTheSocialDialogsAreFilledFromTheirAnswers) {
     EXPECT_EQ(app->friends[0].name, "Bo");
     EXPECT_EQ(app->friends[0].selected, 1);
     EXPECT_EQ(app->shareTitle, "");  // reset when the answer has none
+}
+
+TEST_F(WebAnswers, ALanguageFileIsFetchedOnlyWhenItsChecksumDiffers) {
+    app->languageMd5 = "0123";
+    const std::string list = "<root><languages><language id=\"1\" md5=\"%s\"><file>" +
+                             server.url("/m/seed/textes_1.xml") + "</file></language></languages></root>";
+    auto listWith = [&](const char* md5) {
+        std::string text = list;
+        text.replace(text.find("%s"), 2, md5);
+        return text;
+    };
+    answer("/m/seed/langues.php", listWith("0123"));
+    run(ServiceWebDownloadLanguageVersion);
+    EXPECT_TRUE(app->getServiceList().empty());
+    EXPECT_EQ(app->languageContentUrl, "");
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    const std::string texts = "<root><texts md5=\"4567\"><text id=\"a\">A</text></texts></root>";
+    answer("/m/seed/textes_1.xml", texts);
+    answer("/m/seed/langues.php", listWith("4567"));
+    app->calls.clear();
+    run(ServiceWebDownloadLanguageVersion);
+    retryUntil([&] { return app->getServiceList().empty(); });
+    EXPECT_EQ(server.requests().back().path, "/m/seed/textes_1.xml");
+    std::string stored;
+    ASSERT_TRUE(eng::Files::get().readText(dir.file("remote_textes_1.xml"), stored));
+    EXPECT_EQ(stored, texts);
+    EXPECT_EQ(std::count(app->calls.begin(), app->calls.end(), "loadLanguage"), 1);
 }
 
 }  // namespace
