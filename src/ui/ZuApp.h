@@ -267,6 +267,8 @@ public:
     // The record of a share of lives the host has just been asked for: sent once the host
     // reports the share done (fbShareValidate), forgotten when it reports it cancelled.
     void prepareInvitationRecord(bool livesSent, const std::vector<std::string>& recipientIds);
+    // Hands the crash report what it would say now: its address and the player's facts.
+    void updateCrashFacts();
     void fbShareValidate();
     void fbShareCancel();
 

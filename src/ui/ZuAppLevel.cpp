@@ -9,6 +9,7 @@
 #include "ui/ZuTrack.h"
 #include "utils/ZuString.h"
 #include "utils/ZuTime.h"
+#include "utils/ZuUtilsCrash.h"
 #include "utils/ZuUtilsTrace.h"
 
 namespace {
@@ -57,6 +58,7 @@ void ZuApp::levelStart(long n) {
     ZuTrack("levelStart", ZuStringConvert(n), "");
     setConfigParam(ConfigParam::levelId, n);
     currentLevelId = n;
+    ZuCrashCountLevelPlayed();
     currentWorldId = ZuLevelWorldOf(n);
     worldsViewUpdateLevel(false);
     levelVcInit();

@@ -4,6 +4,7 @@
 #include "ui/ZuApp.h"
 #include "utils/ZuFile.h"
 #include "utils/ZuTime.h"
+#include "utils/ZuUtilsCrash.h"
 #include "utils/ZuUtilsTrace.h"
 #include "utils/ZuXml.h"
 
@@ -29,6 +30,7 @@ ZuApp::~ZuApp() {
 eng::Ref<eng::Scene> ZuApp::scene(const eng::Ref<ZuApp>& app) {
     ZuTraceScope trace(kTraceFile, "scene");
     if (!app) return nullptr;
+    ZuCrashInstallHandler();
     auto scene = eng::Scene::create();
     scene->addChild(app);
     return scene;

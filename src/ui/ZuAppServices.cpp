@@ -160,6 +160,7 @@ void ZuApp::drainServices(double now) {
 void ZuApp::invokeService(const ZuService& service) {
     ZuTraceScope trace(kTraceFile, "invokeService", service.kind, getServiceDescription(service));
     rememberStarted(service);
+    updateCrashFacts();
     ++servicesInProgress;
     lastServiceTime = ZuTimeGetSeconds();
     switch (service.kind) {

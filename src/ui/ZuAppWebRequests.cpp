@@ -9,6 +9,7 @@
 #include "utils/ZuJson.h"
 #include "utils/ZuString.h"
 #include "utils/ZuTime.h"
+#include "utils/ZuUtilsCrash.h"
 #include "utils/ZuXml.h"
 
 namespace {
@@ -260,6 +261,35 @@ void ZuApp::downloadImg(const std::string& url, const std::string& localName) {
     pendingAssetUrls.push_back(url);
     pendingAssetNames.push_back(localName);
     queueService(ServiceWebDownloadAsset);
+}
+
+// ---- the crash report ----
+
+void ZuApp::updateCrashFacts() {
+    using P = ServiceParam;
+    ZuCrashFacts facts;
+    // Read as stored: a report must not make the device id (and write the file) itself.
+    const std::string device = getConfigParamAsString(getServiceParamName(P::device_id));
+    facts.url = getWebServiceBaseUrl() + "/m/errorlog.php?" +
+                getServiceParamUrlRequest(P::zu_auth_id_inscri) +
+                getServiceParamUrlRequest(P::zu_auth_key) +
+                (device.empty() ? "" : getServiceParamUrlRequest(getServiceParamName(P::device_id), device)) +
+                getServiceParamUrlRequest(P::access_token) + getServiceParamUrlRequest(P::os) +
+                getServiceParamUrlRequest(P::version);
+    facts.caFile = eng::Http::get().caFile();
+    facts.width = static_cast<long>(contentSize().width);
+    facts.height = static_cast<long>(contentSize().height);
+    facts.currentLevel = currentLevelId;
+    facts.currentMap = currentWorldId;
+    facts.installationId = getServiceParam(P::zu_auth_id_inscri);
+    facts.deviceId = device;
+    bool first = true;
+    for (const auto& s : ZuAppGetServiceHistory()) {
+        if (!first) facts.serviceHistory += "_";
+        facts.serviceHistory += getServiceDescription(s) + "<br>";
+        first = false;
+    }
+    ZuCrashPrepare(facts);
 }
 
 // ---- sent outside the queue ----

@@ -1,5 +1,8 @@
 #include "utils/ZuUtilsTrace.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/Log.h"
 
 int32_t gZuTraceStackSize = 100;
@@ -52,6 +55,35 @@ std::string asReport(const std::deque<ZuTraceFrame>& frames) {
     return out;
 }
 
+// Fixed copies of the frames for the crash report, rendered at push time. Positions count
+// every frame ever pushed; slot = position % size. The stack's frames are the positions
+// [stackBottom, stackTop), the history's the last `historyCount` ones.
+struct Mirror {
+    char frames[kZuTraceMirrorSize][kZuTraceMirrorFrameSize];
+    size_t length[kZuTraceMirrorSize];
+};
+Mirror gStackMirror{}, gHistoryMirror{};
+size_t gStackBottom = 0, gStackTop = 0, gHistoryTop = 0, gHistoryCount = 0;
+
+void mirrorFrame(Mirror& m, size_t position, const ZuTraceFrame& f) {
+    const size_t slot = position % kZuTraceMirrorSize;
+    std::string text = fromLastSlash(f.file) + "." + f.function + "." + std::to_string(f.line);
+    if (!f.detail.empty()) text += "." + f.detail;
+    for (char& c : text) {
+        if (c == '&') c = '.';
+    }
+    const size_t n = std::min(text.size(), kZuTraceMirrorFrameSize);
+    std::memcpy(m.frames[slot], text.data(), n);
+    m.length[slot] = n;
+}
+
+size_t appendBytes(char* out, size_t length, size_t capacity, const char* text, size_t n) {
+    if (length >= capacity) return length;
+    if (n > capacity - length) n = capacity - length;
+    std::memcpy(out + length, text, n);
+    return length + n;
+}
+
 void trimTo(std::deque<ZuTraceFrame>& frames, int32_t capacity) {
     const size_t cap = capacity > 0 ? static_cast<size_t>(capacity) : 0;
     while (frames.size() > cap) frames.pop_front();
@@ -65,13 +97,17 @@ void ZuUtilsTraceFunction(const std::string& file, const std::string& function, 
     auto& s = stack();
     if (gZuPrintTrace) logFrame("TracePush[%ld]: %s%s:%s(%d,\"%s\")", s.size(), frame);
     s.push_back(frame);
+    mirrorFrame(gStackMirror, gStackTop++, frame);
     if (s.size() > static_cast<size_t>(gZuTraceStackSize > 0 ? gZuTraceStackSize : 0)) {
         eng::log("CallStack overflow");
         trimTo(s, gZuTraceStackSize);
     }
+    gStackBottom = gStackTop - s.size();
+    mirrorFrame(gHistoryMirror, gHistoryTop++, frame);
     auto& h = history();
     h.push_back(std::move(frame));
     trimTo(h, gZuTraceStackHistorySize);
+    gHistoryCount = h.size();
 }
 
 long ZuUtilsTracePop() {
@@ -80,6 +116,7 @@ long ZuUtilsTracePop() {
     const long before = static_cast<long>(s.size());
     if (gZuPrintTrace) logFrame("TracePop[%ld]:  %s%s:%s(%d,\"%s\")", s.size() - 1, s.back());
     s.pop_back();
+    --gStackTop;
     return before;
 }
 
@@ -100,4 +137,19 @@ const std::deque<ZuTraceFrame>& ZuUtilsTraceHistory() {
 void ZuUtilsTraceReset() {
     stack().clear();
     history().clear();
+    gStackBottom = gStackTop = gHistoryTop = gHistoryCount = 0;
+}
+
+size_t ZuUtilsTraceAppendForCrash(char* out, size_t length, size_t capacity, bool fromHistory) {
+    const Mirror& m = fromHistory ? gHistoryMirror : gStackMirror;
+    const size_t top = fromHistory ? gHistoryTop : gStackTop;
+    size_t first = fromHistory ? top - std::min(gHistoryCount, top) : gStackBottom;
+    if (top - first > kZuTraceMirrorSize) first = top - kZuTraceMirrorSize;
+    length = appendBytes(out, length, capacity, "<br>", 4);
+    for (size_t p = first; p < top; ++p) {
+        const size_t slot = p % kZuTraceMirrorSize;
+        length = appendBytes(out, length, capacity, m.frames[slot], m.length[slot]);
+        length = appendBytes(out, length, capacity, "<br>", 4);
+    }
+    return length;
 }

@@ -33,6 +33,14 @@ long ZuUtilsTracePop();
 std::string ZuUtilsTraceGetAsString();
 std::string ZuUtilsTraceHistoryGetAsString();
 
+// Signal-safe: appends the stack's (or the history's) report text to `out`, every "&"
+// made ".", from copies kept in fixed buffers beside the frames (the newest
+// kZuTraceMirrorSize frames, each cut at kZuTraceMirrorFrameSize bytes). Returns the new
+// length, at most `capacity`.
+constexpr size_t kZuTraceMirrorSize = 100;
+constexpr size_t kZuTraceMirrorFrameSize = 240;
+size_t ZuUtilsTraceAppendForCrash(char* out, size_t length, size_t capacity, bool history);
+
 const std::deque<ZuTraceFrame>& ZuUtilsTraceStack();
 const std::deque<ZuTraceFrame>& ZuUtilsTraceHistory();
 // Empties the stack and the history (tests start clean).
