@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
+#include <string>
+
 #include "online/OnlineTestSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "utils/ZuUtilsCrash.h"
@@ -15,15 +18,22 @@ using online::OnlineTest;
 
 class OnlineCrash : public OnlineTest {
 protected:
-    // Forks a child running the game against `url` until it is killed; the child says when
-    // its start-up requests are over. Its pid, -1 when it did not get ready.
-    int startGameChild(const std::string& url) {
-        int ready[2];
-        if (pipe(ready) != 0) return -1;
+    // Forks a child running the game until it is killed; the child says when its start-up
+    // requests are over. `address` gives the server's address once the child exists: the
+    // fork must come before any thread of ours (a test server's), or the child could inherit
+    // a lock held by it. The child's pid, -1 when it did not get ready.
+    template <typename Address>
+    int startGameChild(Address address) {
+        int ready[2], url[2];
+        if (pipe(ready) != 0 || pipe(url) != 0) return -1;
         const int pid = fork();
         if (pid == 0) {
             close(ready[0]);
-            openGame(url);
+            close(url[1]);
+            std::string given;
+            char c = 0;
+            while (read(url[0], &c, 1) == 1 && c != '\n') given += c;
+            openGame(given);
             ZuCrashSetPlayerName("Crash Tester");
             syncUntilIdle(15);
             const char byte = 1;
@@ -31,9 +41,13 @@ protected:
             for (;;) runUntil([] { return false; }, 1);
         }
         close(ready[1]);
+        close(url[0]);
+        const std::string text = address() + "\n";
+        const bool told = write(url[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(url[1]);
         pollfd p{ready[0], POLLIN, 0};
         char byte = 0;
-        const bool ok = poll(&p, 1, 60000) == 1 && read(ready[0], &byte, 1) == 1;
+        const bool ok = told && poll(&p, 1, 60000) == 1 && read(ready[0], &byte, 1) == 1;
         close(ready[0]);
         if (!ok) {
             kill(pid, SIGKILL);
@@ -57,7 +71,7 @@ protected:
 
 TEST_F(OnlineCrash, TheServerReceivesOneReportWithTheTraceAndThePlayersName) {
     ASSERT_TRUE(server.start()) << server.log();
-    const int child = startGameChild(server.url());
+    const int child = startGameChild([this] { return server.url(); });
     ASSERT_GT(child, 0);
     kill(child, SIGSEGV);
     // Three seconds at most by design; the margin only keeps a slow machine from failing.
@@ -78,20 +92,23 @@ TEST_F(OnlineCrash, TheServerReceivesOneReportWithTheTraceAndThePlayersName) {
 }
 
 TEST_F(OnlineCrash, AServerThatNeverAnswersDoesNotKeepTheGameAlive) {
-    test::LoopbackHttpServer silent([](const test::HttpExchange& r) {
-        if (r.path == "/m/errorlog.php") return test::HttpReply::silent();
-        return test::HttpReply::ok("<root/>");
+    std::unique_ptr<test::LoopbackHttpServer> silent;
+    const int child = startGameChild([&silent] {
+        silent = std::make_unique<test::LoopbackHttpServer>([](const test::HttpExchange& r) {
+            if (r.path == "/m/errorlog.php") return test::HttpReply::silent();
+            return test::HttpReply::ok("<root/>");
+        });
+        return silent->baseUrl();
     });
-    const int child = startGameChild(silent.baseUrl());
     ASSERT_GT(child, 0);
     kill(child, SIGSEGV);
     const int status = endOf(child, 15);
     ASSERT_NE(status, -1) << "the game did not end by itself";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), SIGSEGV);
-    ASSERT_TRUE(silent.waitForRequests(1, 5));
+    ASSERT_TRUE(silent->waitForRequests(1, 5));
     size_t reports = 0;
-    for (const auto& r : silent.requests()) reports += r.path == "/m/errorlog.php";
+    for (const auto& r : silent->requests()) reports += r.path == "/m/errorlog.php";
     EXPECT_EQ(reports, 1u);
 }
 
