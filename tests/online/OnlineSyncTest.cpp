@@ -15,6 +15,12 @@ long adminNumber(const std::string& text, const std::string& name) {
     return std::stol(m[1]);
 }
 
+// A result record's members (records hold children only).
+void copyRecord(ZuXmlNode& to, const ZuXmlNode& from) {
+    to.setValue(from.getValue());
+    for (const auto& c : from.children) copyRecord(*to.appendChild(c.getType()), c);
+}
+
 TEST_F(OnlineTest, AFreshInstallationRegistersWinsAndTheServerKeepsTheResult) {
     ASSERT_TRUE(server.start()) << server.log();
     openGame();
@@ -48,6 +54,37 @@ TEST_F(OnlineTest, AFreshInstallationRegistersWinsAndTheServerKeepsTheResult) {
     EXPECT_EQ(adminNumber(after, "players"), 1) << after;
     EXPECT_EQ(adminNumber(after, "results"), 1) << after;
     EXPECT_EQ(adminNumber(server.admin({"player", id}), "virtualCurrency"), serverCoins);
+}
+
+TEST_F(OnlineTest, ResultsSentWhileTheServerIsDownArriveOnceItIsBack) {
+    ASSERT_TRUE(server.start()) << server.log();
+    openGame();
+    ASSERT_TRUE(syncUntilIdle()) << server.log();
+    const std::string id = game->getServiceParam(ServiceParam::zu_auth_id_inscri);
+
+    server.stop();
+    playAndWinLevel1();
+    // The upload fails and waits; the result stays on the device.
+    ASSERT_TRUE(runUntil([this] { return !game->getParkedWebServices().empty(); }));
+    EXPECT_EQ(pendingRecords(), 1);
+    // A copy of the record, as if the server's answer to it were lost on the way back.
+    ZuXmlNode copy = *game->getConfigParam("flush_data")->getChildByIndex(0);
+
+    ASSERT_TRUE(server.start()) << server.log();
+    ASSERT_TRUE(syncUntilIdle(60)) << server.log();
+    EXPECT_EQ(pendingRecords(), 0);
+    EXPECT_EQ(adminNumber(server.admin({"counts"}), "results"), 1);
+    const long coins = adminNumber(server.admin({"player", id}), "virtualCurrency");
+    EXPECT_GT(coins, 0);
+
+    // Sent again, the same record is answered but not counted twice.
+    copyRecord(*game->getOrCreateConfigParam("flush_data")->appendArrayItem(), copy);
+    game->writeConfig();
+    game->queueService(ServiceWebFlush);
+    ASSERT_TRUE(syncUntilIdle()) << server.log();
+    EXPECT_EQ(pendingRecords(), 0);
+    EXPECT_EQ(adminNumber(server.admin({"counts"}), "results"), 1);
+    EXPECT_EQ(adminNumber(server.admin({"player", id}), "virtualCurrency"), coins);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the renderer's demo scene or its test screen.
 //
 //   morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats] [--sprites N]
-//                     [--no-audio] [--new-context-on-foreground] [--server HOST]
+//                     [--no-audio] [--new-context-on-foreground] [--server URL | --offline]
 //                     [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]
 //                     [--script FILE] [--paths] [--lang fr|en]
 //
@@ -15,6 +15,8 @@
 // --stats prints a line of figures every second (with --frames, it stops after them).
 // --paths prints where the assets, the data and the saved games are, and exits.
 // --lang answers the game's question for the device language in place of the locale.
+// --server names the game server ("https://host", or "http://127.0.0.1:PORT" for a local
+// one); --offline gives it none, so its requests wait and retry as without a network.
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +67,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats]\n"
                  "         [--sprites N] [--no-audio] [--new-context-on-foreground]\n"
-                 "         [--server HOST]\n"
+                 "         [--server URL | --offline]\n"
                  "         [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]\n"
                  "         [--script FILE] [--paths] [--lang fr|en]\n");
     levellaunch::usage();
@@ -104,6 +106,10 @@ std::optional<Options> parse(int argc, char** argv) {
             o.sprites = std::atoi(argv[++i]);
         } else if (a == "--server" && hasValue) {
             o.server = argv[++i];
+        } else if (a == "--offline") {
+            // Nothing listens on port 1 of the loopback address: every request fails at
+            // once and waits with the parked ones, as on a device without a network.
+            o.server = "http://127.0.0.1:1";
         } else if (a == "--demo") {
             o.show = Show::Demo;
         } else if (a == "--test-screen") {
