@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -271,6 +272,44 @@ TEST_F(SimCatalogue, ALevelThatCannotBePlayedIsRefusedWithItsReason) {
                        "cells: the map is no rectangle (the level was refused)\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(value("level_info_1_nbWinLose"), "");
+}
+
+// A catalogue file that never ends is refused instead of being copied until the disk is
+// full.
+TEST_F(SimCatalogue, AnEndlessCatalogueFileIsRefused) {
+    const SimRun run = runSim({"play", "--level-id", "1", "--world", "/dev/zero", "--levels",
+                               kCatalogue + "levels.xml", "--shop", kCatalogue + "shop.xml",
+                               "--config", config.path(), "--seed", "7", "--moves", ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot read /dev/zero (missing, unreadable or larger than 64 MB)"),
+              std::string::npos)
+        << run.err;
+}
+
+// A run killed before it could remove its staging folder leaves it behind; the next run
+// removes the folders of processes that are gone, and no other.
+TEST_F(SimCatalogue, StagingFoldersOfKilledRunsAreRemoved) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = "/tmp/morselmaw-catalogue-" + std::to_string(child) + "-Killed";
+    const std::string alive = "/tmp/morselmaw-catalogue-" + std::to_string(::getpid()) + "-Alive";
+    for (const std::string& dir : {gone, alive}) {
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+        FILE* f = std::fopen((dir + "/world.xml").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    const SimRun run = play(1, {"--moves", "2,0>3,0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    struct stat st;
+    EXPECT_NE(::stat(gone.c_str(), &st), 0) << gone << " is still there";
+    EXPECT_EQ(::stat(alive.c_str(), &st), 0) << alive << " was removed";
+    std::remove((alive + "/world.xml").c_str());
+    ::rmdir(alive.c_str());
+    std::remove((gone + "/world.xml").c_str());
+    ::rmdir(gone.c_str());
 }
 
 TEST_F(SimCatalogue, UsageErrors) {

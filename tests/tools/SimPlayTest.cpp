@@ -156,6 +156,8 @@ struct ErrorCase {
 TEST(SimPlay, ErrorsGoToStandardErrorWithANonZeroExit) {
     const ErrorCase cases[] = {
         {"unreadable file", {"play", "--level", kFixtures + "/missing.xml"}, 1, "cannot read"},
+        // Read up to the bound, not until memory runs out.
+        {"an endless file", {"play", "--level", "/dev/zero"}, 1, "cannot read /dev/zero"},
         {"map without a row",
          {"play", "--level", kFixtures + "/no_rows.xml"},
          1,

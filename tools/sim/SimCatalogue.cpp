@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "SimScratch.h"
 #include "SimSession.h"
 #include "engine/Files.h"
 #include "engine/Menu.h"
@@ -39,34 +40,20 @@ protected:
     bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
 };
 
-// The three catalogue files under the names the game looks for, removed at the end.
-class StageDir {
-public:
-    StageDir() {
-        char pattern[] = "/tmp/morselmaw-catalogue-XXXXXX";
-        if (mkdtemp(pattern)) mPath = std::string(pattern) + "/";
-    }
-    ~StageDir() {
-        if (mPath.empty()) return;
-        std::error_code ignored;
-        fs::remove_all(mPath, ignored);
-    }
-    StageDir(const StageDir&) = delete;
-    StageDir& operator=(const StageDir&) = delete;
-    const std::string& path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
+// Copies a catalogue file into the staging folder, bounded like every document the game
+// reads: a device or a huge file is refused, not copied until the disk is full.
 bool copyFile(const std::string& from, const std::string& to, std::string& error) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + from;
+    std::vector<uint8_t> bytes;
+    std::error_code ignored;
+    if (!eng::Files::get().readAll(fs::absolute(from, ignored).string(), bytes,
+                                   ZuXml::kMaxFileBytes)) {
+        error = "cannot read " + from + " (missing, unreadable or larger than " +
+                std::to_string(ZuXml::kMaxFileBytes >> 20) + " MB)";
         return false;
     }
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         error = "cannot write " + to;
         return false;
@@ -117,7 +104,8 @@ private:
 
     const CatalogueOptions& mOptions;
     Session mSession;
-    StageDir mStage;
+    // The three catalogue files under the names the game looks for, removed at the end.
+    ScratchFolder mStage{"morselmaw-catalogue"};
     eng::Ref<CatalogueApp> mApp;
     ZuJellyLevelVC* mLevel = nullptr;
     bool mBought = false;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "SimScratch.h"
 #include "engine/Audio.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -67,26 +68,6 @@ protected:
         loadSpriteSheet("level_ext_");
         return true;
     }
-};
-
-// A private writable directory for the configuration, removed with the session.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/morselmaw-sim-XXXXXX";
-        if (mkdtemp(pattern)) mPath = std::string(pattern) + "/";
-    }
-    ~ScratchDir() {
-        if (mPath.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return mPath; }
-
-private:
-    std::string mPath;
 };
 
 // Bounded like every document the game reads: a device or a huge file is refused rather
@@ -150,7 +131,8 @@ LevelConfig levelConfigFrom(const Options& options) {
 
 struct Session::Impl {
     SilentAudio audio;
-    ScratchDir scratch;
+    // A private writable directory for the configuration, removed with the session.
+    ScratchFolder scratch{"morselmaw-sim"};
     std::vector<std::string> log;
     bool echo = false;
     eng::LogSink previousSink;
