@@ -33,6 +33,12 @@ bool readRoot(const std::string& dir, const std::string& name, ZuXmlNode& root,
     }
     ZuXml doc;
     doc.read(text, false);
+    // A file cut off while being copied in parses in part; serving that part would hand
+    // games a catalogue with worlds or levels missing.
+    if (!doc.getReadError().empty()) {
+        error = name + ": " + doc.getReadError();
+        return false;
+    }
     const ZuXmlNode* r = doc.getRootNode()->getChildByType("root");
     if (!r) {
         error = name + " has no root element";
