@@ -50,11 +50,11 @@ TEST(ServerKill, KilledDuringFlushesNeverLosesNorRepeatsAResult) {
                                "&os=android&version=1.21&";
 
     std::mt19937 random(20261230);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
     const int kKills = 200;
     const long kPerFlush = 3;
     long nextFlushId = 0;
-    int killedBeforeAnswer = 0;
+    int killedBeforeAnswer = 0, committedUnanswered = 0;
     for (int round = 0; round < kKills; ++round) {
         // The records the game holds: three lost level-1 results, so each one applied adds
         // exactly one play and nothing else.
@@ -69,7 +69,17 @@ TEST(ServerKill, KilledDuringFlushesNeverLosesNorRepeatsAResult) {
         server->kill(SIGKILL);
         sender.join();
         server->wait();
-        if (!sent.answered) ++killedBeforeAnswer;
+        if (!sent.answered) {
+            ++killedBeforeAnswer;
+            // Whether the kill fell after the commit: the records are stored, the game never
+            // heard so and will send them again.
+            std::string error;
+            auto look = ZuServerStorage::open(db, error);
+            ASSERT_TRUE(look) << error;
+            auto n = look->counts();
+            ASSERT_TRUE(n);
+            if (n->flushes == nextFlushId) ++committedUnanswered;
+        }
 
         server = std::make_unique<ServerProcess>(args, dir.file("log.txt"));
         ASSERT_TRUE(server->started()) << "restart " << round << ": " << server->log();
@@ -89,9 +99,12 @@ TEST(ServerKill, KilledDuringFlushesNeverLosesNorRepeatsAResult) {
     ASSERT_TRUE(n);
     EXPECT_EQ(n->flushes, nextFlushId);
     EXPECT_EQ(n->results, nextFlushId);
-    // The kills must have hit requests in flight, or this proved nothing.
+    // The kills must have hit requests in flight, some after their commit, or this proved
+    // nothing.
     EXPECT_GT(killedBeforeAnswer, kKills / 10);
+    EXPECT_GT(committedUnanswered, 0);
     RecordProperty("killed_before_answer", killedBeforeAnswer);
+    RecordProperty("committed_unanswered", committedUnanswered);
 }
 
 }  // namespace
