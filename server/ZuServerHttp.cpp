@@ -88,6 +88,11 @@ bool ZuServerHttp::bind(std::string& error) {
     s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     s.set_payload_max_length(o.maxBody);
     s.set_keep_alive_timeout(5);
+    // A game keeps its connection for all the requests of a session; closing it every few
+    // requests would cost a new connection each time (and a full listen queue under load).
+    s.set_keep_alive_max_count(100000);
+    // Answers go out at once, not held back to be merged with more (the game never sends more).
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(10, 0);
     s.set_write_timeout(10, 0);
     if (!o.staticDir.empty() && !s.set_mount_point("/", o.staticDir)) {

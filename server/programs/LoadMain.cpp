@@ -33,6 +33,8 @@ const char* kUsage =
     "  --players N      simultaneous players (200, at most 2000)\n"
     "  --seconds S      length of each phase (5, at most 120)\n"
     "  --phases LIST    phases to run, joined by ',' (all)\n"
+    "  --rate N         requests per second of all players together, evenly paced (0: each\n"
+    "                   player sends its next request as soon as it has the answer)\n"
     "  --help           this text\n";
 
 using Clock = std::chrono::steady_clock;
@@ -94,10 +96,15 @@ class Worker {
 public:
     Worker(const std::string& host, int port, int index) : mClient(host, port), mIndex(index) {
         mClient.set_keep_alive(true);
+        // As the game's HTTP client does: a POST's body is not held back behind its headers.
+        mClient.set_tcp_nodelay(true);
         mClient.set_connection_timeout(5, 0);
         mClient.set_read_timeout(30, 0);
         mPlayer.device = "load-" + std::to_string(index) + "-0";
     }
+
+    // Opens the connection before any phase, so phases measure requests, not connecting.
+    bool warm() { return get("/m/seed/langues.php?code_langue=en&os=android&", "<languages"); }
 
     // One request of `phase`; true when the answer is what the game expects.
     bool step(const std::string& phase) {
@@ -178,7 +185,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string url, host;
     int port = 0;
-    long players = 200, seconds = 5;
+    long players = 200, seconds = 5, rate = 0;
     std::vector<std::string> phases = {"register", "app_open", "flush", "catalogue", "session"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -202,6 +209,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             seconds = *n;
+        } else if (a == "--rate" && more) {
+            auto n = ZuServerParseId(args[++i]);
+            if (!n || *n > 1000000) {
+                std::cerr << "--rate takes 0 to 1000000\n";
+                return 2;
+            }
+            rate = *n;
         } else if (a == "--phases" && more) {
             phases.clear();
             std::string list = args[++i];
@@ -233,7 +247,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::unique_ptr<Worker>> workers;
-    for (long w = 0; w < players; ++w) workers.push_back(std::make_unique<Worker>(host, port, static_cast<int>(w)));
+    for (long w = 0; w < players; ++w) {
+        workers.push_back(std::make_unique<Worker>(host, port, static_cast<int>(w)));
+        if (!workers.back()->warm()) {
+            std::cerr << "no answer from " << url << "\n";
+            return 1;
+        }
+    }
+    if (rate > 0) std::printf("paced at %ld requests per second\n", rate);
     std::printf("%-10s %9s %10s %9s %9s %7s\n", "phase", "requests", "per s", "p50 ms", "p99 ms", "errors");
     long totalErrors = 0;
     for (const std::string& phase : phases) {
@@ -241,13 +262,27 @@ int main(int argc, char** argv) {
         std::atomic<bool> stop{false};
         std::vector<std::thread> threads;
         auto start = Clock::now();
+        auto deadline = start + std::chrono::seconds(seconds);
         for (long w = 0; w < players; ++w) {
             threads.emplace_back([&, w] {
                 Tally& t = tallies[static_cast<size_t>(w)];
+                // Paced: this player's requests are due every `gap`, the players spread over it.
+                auto gap = rate > 0 ? std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(static_cast<double>(players) / rate))
+                                    : Clock::duration::zero();
+                auto due = start + gap * w / players;
                 while (!stop.load(std::memory_order_relaxed)) {
+                    if (rate > 0) {
+                        std::this_thread::sleep_until(due);
+                        due += gap;
+                        if (Clock::now() > deadline) break;
+                    }
                     auto a = Clock::now();
                     bool ok = workers[static_cast<size_t>(w)]->step(phase);
-                    t.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                    auto b = Clock::now();
+                    // Only requests finished within the phase count towards its rate.
+                    if (b > deadline && ok) break;
+                    t.ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
                     ++t.requests;
                     if (!ok) ++t.errors;
                 }
@@ -256,7 +291,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         stop = true;
         for (auto& t : threads) t.join();
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        double elapsed = static_cast<double>(seconds);
         Tally all;
         for (auto& t : tallies) {
             all.requests += t.requests;
