@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/Actions.h"
+#include "engine/Log.h"
 #include "game/ZuJellyLevelVC.h"
 #include "utils/ZuRand.h"
 
@@ -151,6 +152,13 @@ void ZuJellyLevelVC::cellPropagateExplosion(ZuJellyCell* cell) {
 // ---- the end of a level ----
 
 void ZuJellyLevelVC::explodeAllBombs() {
+    if (++celebrationRounds > kZuMaxCelebrationRounds) {
+        eng::log("level %ld: the celebration stops after %d rounds", levelInfo.levelId,
+                 kZuMaxCelebrationRounds);
+        updateGameStatus();
+        queueStep(ZuServiceIdJellyEndBanner);
+        return;
+    }
     for (auto& cell : cells) {
         // A hole keeps whatever id its map entry gave it; it never explodes, so it must not
         // be waited for.
@@ -165,7 +173,7 @@ void ZuJellyLevelVC::explodeAllBombs() {
     const bool convertible = std::any_of(cells.begin(), cells.end(), [](const ZuJellyCell& c) {
         return c.active && c.isCharacter();
     });
-    if (movesLeft > 0 && convertible) {
+    if (movesLeft > 0 && convertible && movesCelebrated < kZuMaxCelebratedMoves) {
         queueStep(ZuServiceIdJellyReplaceMovesWithBonuses);
         queueStep(ZuServiceIdJellyMergeBonuses);
         queueStep(ZuServiceIdJellyPopulate);
@@ -186,6 +194,7 @@ void ZuJellyLevelVC::replaceMovesWithBonuses() {
         candidates.erase(candidates.begin() + static_cast<long>(pick));
         long rank = ZuRandI(3) + 1;
         if (rank > movesLeft) rank = movesLeft;
+        movesCelebrated += rank;
         cell->id = static_cast<int32_t>(kZuCellBonusColour + rank);
         for (long i = 0; i < rank; ++i) decreaseMoves();
         cell->clearViewId();

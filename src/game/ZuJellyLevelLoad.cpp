@@ -315,6 +315,9 @@ bool ZuJellyLevelVC::readLevel(const ZuXmlNode& level) {
 
     movesPlayed = 0;
     remainingStrokes = movesLeft = clampToInt32(strokes);
+    cascadeRun = 0;
+    movesCelebrated = 0;
+    celebrationRounds = 0;
 
     populateFree = level.getAttrValue("populateFree", 1L);
     topRow = 0;

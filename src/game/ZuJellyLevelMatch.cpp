@@ -5,8 +5,10 @@
 
 #include "engine/Actions.h"
 #include "engine/Ease.h"
+#include "engine/Log.h"
 #include "engine/TextLabel.h"
 #include "game/ZuJellyLevelVC.h"
+#include "game/ZuJellyRules.h"
 #include "utils/ZuRand.h"
 #include "utils/ZuString.h"
 
@@ -94,6 +96,13 @@ bool ZuJellyLevelVC::resolve(bool dryRun) {
         }
         return hasCharacterRun();
     }
+    // A board that refills into lines for ever would hold the queue for good.
+    if (swappedCells.empty() && cascadeRun >= kZuMaxCascades) {
+        eng::log("level %ld: %d resolutions in a row; the board is left as it is",
+                 levelInfo.levelId, cascadeRun);
+        cascadeRun = 0;
+        return false;
+    }
     countRuns();
     const int32_t scoreBefore = score;
     bool exploded = false;
@@ -123,6 +132,7 @@ bool ZuJellyLevelVC::resolve(bool dryRun) {
     if (exploded) generateBonuses();
     if (!swappedCells.empty() && score > scoreBefore) showPointsLabel(score - scoreBefore);
     swappedCells.clear();
+    cascadeRun = exploded ? cascadeRun + 1 : 0;
     if (exploded) {
         mergePending = true;
         queueStep(ZuServiceIdJellyMergeBonuses);

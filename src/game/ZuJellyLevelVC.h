@@ -489,6 +489,10 @@ public:
     bool turnStarted = false;
     bool malus21Destroyed = false;
     bool mergePending = true;
+    // Resolutions in a row that cleared something; moves and rounds of the celebration.
+    int cascadeRun = 0;
+    long movesCelebrated = 0;
+    int celebrationRounds = 0;
     bool tipsEnabled = true;
     bool lifeTaken = false;
     int32_t currentTip = -1;

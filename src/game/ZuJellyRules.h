@@ -35,6 +35,13 @@ constexpr double kZuExtraTimeGiveBack = 30;
 constexpr int32_t kZuExtraMovesAdded = 11;
 // Arrangements a reshuffle tries before the level is lost.
 constexpr int kZuShuffleMaxAttempts = 100;
+// Bounds that let every move and every level end settle, far above what real boards reach:
+// resolutions in a row that clear something (a board that refills into lines for ever
+// stops there, its lines left for the next move), moves the celebration turns into bombs
+// (the rest stay unplayed), and celebration rounds (a bomb that never goes away is left).
+constexpr int kZuMaxCascades = 50;
+constexpr long kZuMaxCelebratedMoves = 100;
+constexpr int kZuMaxCelebrationRounds = 500;
 
 // Which entry of `weights` a broken carton reveals for a draw `r` in [0, sum of weights]:
 // entries are walked in order, adding up their weights, and the first whose running total

@@ -8,6 +8,7 @@
 
 #include "game/ZuJellyLevelTestSupport.h"
 #include "game/ZuJellyLevelVC.h"
+#include "game/ZuJellyRules.h"
 
 namespace {
 
@@ -164,6 +165,60 @@ TEST(ZuJellyRobustness, HugeBoardsAndDeepFilesAreRefusedUnread) {
     std::string deep = "<level nbStrokes=\"5\">";
     for (int i = 0; i < 400000; ++i) deep += "<a>";
     EXPECT_NE(refusalOf(deep).find("nested deeper than 256"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+bool logged(const sim::Session& session, const std::string& part) {
+    for (const auto& line : session.logLines()) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A board whose refill only ever draws one colour makes a line of every new piece (a level
+// file that asks for it is refused, but nothing else may bring the queue to a stop): the
+// move still settles once the cascades reach their bound, and the board can be played on.
+TEST(ZuJellyRobustness, AMoveSettlesEvenWhenEveryRefillMakesALine) {
+    sim::Session session;
+    std::string error;
+    ASSERT_TRUE(session.loadText(levelWith("1,2,3", "[[[1,0,1,0,0],[1,0,2,0,0],[1,0,1,0,0]],"
+                                                    "[[1,0,2,0,0],[1,0,1,0,0],[1,0,3,0,0]],"
+                                                    "[[1,0,3,0,0],[1,0,3,0,0],[1,0,2,0,0]]]"),
+                                 seeded(1), error))
+        << error;
+    session.level().patterns = {1};
+    bool accepted = false;
+    ASSERT_TRUE(session.play(swapMove(1, 0, 1, 1), accepted, error)) << error;
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(logged(session, "resolutions in a row; the board is left as it is"));
+    EXPECT_EQ(session.level().movesLeft, 4);
+}
+
+// A jelly level won with its first move and 2,000 moves left: the celebration turns a
+// bounded number of them into bombs and the end banner comes.
+TEST(ZuJellyRobustness, TheCelebrationOfAWonLevelIsBounded) {
+    sim::Session session;
+    std::string error;
+    const std::string xml =
+        "<level version=\"1\" nbStrokes=\"2001\" bonus=\"1\"><missions><mission type=\"jelly\"/>"
+        "</missions><symbols patterns=\"1,2,3,4,5,6\"/><map data=\"[[[1,0,1,0,0],[1,0,2,0,0],"
+        "[1,1,1,0,0],[1,0,1,0,0]],[[1,0,3,0,0],[1,0,4,0,0],[1,0,5,0,0],[1,0,3,0,0]],"
+        "[[1,0,4,0,0],[1,0,5,0,0],[1,0,6,0,0],[1,0,4,0,0]]]\"/></level>";
+    ASSERT_TRUE(session.loadText(xml, seeded(2), error)) << error;
+    ASSERT_EQ(session.level().jellyCount, 1);
+    bool accepted = false;
+    ASSERT_TRUE(session.play(swapMove(0, 0, 1, 0), accepted, error)) << error;
+    ASSERT_TRUE(accepted);
+    ASSERT_TRUE(session.settleEnd(&error)) << error;
+    EXPECT_TRUE(session.level().won);
+    // The round that reaches the bound finishes: at most three bombs of three moves.
+    const long celebrated = session.level().movesCelebrated;
+    EXPECT_GE(celebrated, kZuMaxCelebratedMoves);
+    EXPECT_LE(celebrated, kZuMaxCelebratedMoves + 8);
+    EXPECT_EQ(session.level().movesLeft, 2000 - celebrated);
 }
 
 }  // namespace
