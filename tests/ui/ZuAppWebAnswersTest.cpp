@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Host.h"
 #include "engine/Image.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/ZuAppTestSupport.h"
+#include "ui/ZuTrack.h"
 #include "utils/ZuUtilsCrash.h"
 #include "utils/ZuXml.h"
 
@@ -343,6 +345,51 @@ TEST_F(WebAnswers, ALanguageFileIsFetchedOnlyWhenItsChecksumDiffers) {
     ASSERT_TRUE(eng::Files::get().readText(dir.file("remote_textes_1.xml"), stored));
     EXPECT_EQ(stored, texts);
     EXPECT_EQ(std::count(app->calls.begin(), app->calls.end(), "loadLanguage"), 1);
+}
+
+TEST_F(WebAnswers, AChangeOfTheSocialLinkSynchronisesWithTheServer) {
+    struct Case {
+        const char* name;
+        long virtualUser;
+        const char* storedToken;
+        const char* reported;
+        bool force;
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"a virtual player logs in", 1, "", "tok", false, {"ServiceWebFlush", "ServiceWebFbConnect"}},
+        {"a linked player logs out", 0, "tok", "", true, {"ServiceWebFlush", "ServiceWebFbDisconnect"}},
+        {"the same token again", 1, "tok", "tok", false, {}},
+        {"the same token, forced", 0, "tok", "tok", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& s : std::vector<ZuService>(app->getServiceList())) app->removeService(s);
+        app->setConfigParam(ConfigParam::isVirtualUser, c.virtualUser);
+        app->setServiceParam(ServiceParam::access_token, c.storedToken);
+        app->fbSyncState(c.reported, c.force);
+        EXPECT_EQ(app->getServiceParam(ServiceParam::access_token), c.reported);
+        EXPECT_EQ(names(app->getServiceList()), c.queued);
+    }
+}
+
+TEST_F(WebAnswers, AppOpenErrorFourAsksTheHostForTheSocialLogin) {
+    int logins = 0;
+    eng::Host::get().reset();
+    eng::Host::get().registerMethod(ZuGetJNIBaseUrl(), "fbConnectJNI", "()V",
+                                    [&logins](const eng::HostArgs&) {
+                                        ++logins;
+                                        return eng::HostValue{};
+                                    });
+    answer("/m/app_open.php",
+           "<root><id_inscri>42</id_inscri><errors><error><error_code>4</error_code></error>"
+           "<error><error_code>9</error_code></error></errors></root>");
+    run(ServiceWebAppOpen);
+    EXPECT_EQ(logins, 1);
+    // Its screens cover the game: frames stop until the host reports the login's outcome.
+    EXPECT_FALSE(eng::Stage::get().isRendering());
+    eng::Stage::get().startRendering();
+    eng::Host::get().reset();
 }
 
 }  // namespace
