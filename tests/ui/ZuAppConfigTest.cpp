@@ -371,6 +371,23 @@ TEST_F(Config, AFileSetAsideIsToldInTheTroubleLine) {
     EXPECT_TRUE(app->configSaved());
 }
 
+// A well-formed configuration nested 80,000 deep used to crash every start; it is set aside
+// like any unreadable one and the game starts afresh, then saves.
+TEST_F(Config, AConfigurationNestedWithoutEndIsSetAside) {
+    std::string deep = "<config>";
+    for (int i = 0; i < 80000; ++i) deep += "<a>";
+    for (int i = 0; i < 80000; ++i) deep += "</a>";
+    deep += "</config>";
+    ASSERT_TRUE(dir.write(ZuApp::kConfigFileName, deep));
+    auto app = eng::make<ZuApp>();
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::music), 1);
+    EXPECT_NE(app->configTrouble().find("is not well-formed; kept as " + dir.path()),
+              std::string::npos)
+        << app->configTrouble();
+    app->setConfigParam(ConfigParam::music, 0L);
+    EXPECT_TRUE(app->configSaved());
+}
+
 // The player's own link to their saved game (a synchronised folder, say) is followed: the
 // game reads and writes the file it names, and the link stays a link.
 TEST_F(Config, ALinkedConfigurationIsFollowed) {
