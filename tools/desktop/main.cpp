@@ -209,6 +209,9 @@ int takeScreenshot(eng::desktop::Desktop& desktop, const Options& o) {
 }
 
 // Real-time frames with a line of figures every second.
+// When the program started, for the time to its first frame.
+const std::chrono::steady_clock::time_point gProgramStart = std::chrono::steady_clock::now();
+
 // What the process holds in memory now, from the kernel's own count; 0 when unknown.
 double residentMebibytes() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
@@ -243,6 +246,10 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         drawMs += desktop.renderer().lastStats().cpuMilliseconds;
         presentMs += std::chrono::duration<double, std::milli>(shown - drawn).count();
         ++frames;
+        if (total == 1) {
+            std::printf("first frame shown %.0f ms after start\n",
+                        std::chrono::duration<double, std::milli>(shown - gProgramStart).count());
+        }
         if (shown < reportAt) continue;
         std::printf(
             "%.1f fps | cpu per frame %.2f ms (worst %.2f): update and scene %.2f, GL "
