@@ -1,7 +1,8 @@
 // The end of a level once its celebration is over: a won level is settled and shows its
 // banner, then the end dialog; a lost one offers, for coins, a level skip on the player's
-// highest level, extra time on a timed level, or extra moves. Buying the offer continues
-// play from the board as it was.
+// highest level, extra time on a timed level, or extra moves (never time or moves for a
+// board no reshuffle could give a move). Buying the offer continues play from the board as
+// it was.
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -75,6 +76,9 @@ void ZuJellyLevelVC::showWinBanner() {
 void ZuJellyLevelVC::showLoseDialog() {
     const long maxLevel = app ? app->getMaxLevel() : 0;
     endOfferProduct = ZuJellyEndOffer(levelInfo.levelId, maxLevel, levelInfo.gameMode);
+    // More time or moves on a board that no arrangement gives a move would be lost at once:
+    // the player would pay for nothing. Skipping the level still helps.
+    if (lostWithoutAMove && endOfferProduct != kZuProductSkipLevel) endOfferProduct = -1;
     playSound("sound_gameend_loose.m4a");
     if (!app) return;
     app->initDialogView();
@@ -89,15 +93,20 @@ void ZuJellyLevelVC::showLoseDialog() {
                          false, 1);
 
     eng::Ref<ZuJellyLevelVC> self(this);
+    // Alone, the way out stands in the middle.
+    const float quitX = endOfferProduct == -1 ? 3.5f : 1.5f;
     if (eng::MenuItem* quit =
-            app->createButton(content, {1.5f, 6.2f}, {3, 1.2f}, {10, 11}, "button_blue.png")) {
+            app->createButton(content, {quitX, 6.2f}, {3, 1.2f}, {10, 11}, "button_blue.png")) {
         ZuNodeSetName(quit, "level_end_banner_quit");
         app->createLabel(quit, "toLeave", ZuLabelCenter, false, true, 1);
         quit->setCallback([self](eng::MenuItem*) { self->loseDialogLeave(); });
         dialog->mainButton = quit;
     }
-    if (eng::MenuItem* buy = app->createButton(content, {5.5f, 6.2f}, {3, 1.2f}, {10, 11},
-                                               "bouton_orange_big.png")) {
+    eng::MenuItem* buy = endOfferProduct == -1
+                             ? nullptr
+                             : app->createButton(content, {5.5f, 6.2f}, {3, 1.2f}, {10, 11},
+                                                 "bouton_orange_big.png");
+    if (buy) {
         ZuNodeSetName(buy, "level_end_banner_buy");
         buy->setTag(static_cast<int>(endOfferProduct));
         const char* icon = endOfferProduct == kZuProductSkipLevel   ? "gamestart_etoile_1.png"

@@ -44,6 +44,7 @@ void ZuJellyLevelVC::shuffle() {
         if (attempt > kZuShuffleMaxAttempts) {
             // The board keeps its last arrangement; no playable one was found.
             swappedCells = moving;
+            lostWithoutAMove = true;
             loose();
             return;
         }

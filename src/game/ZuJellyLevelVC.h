@@ -321,7 +321,8 @@ public:
     // ---- rules-of-play state ----
     std::vector<ZuJellyBoosterWidget> boosterWidgets;       // at rest, one per slot
     std::vector<ZuJellyBoosterWidget> boosterWidgetsArmed;  // armed, same slots
-    long endOfferProduct = -1;  // what the lose dialog offers, -1 when it is not up
+    long endOfferProduct = -1;  // what the lose dialog offers, -1 when it is not up or offers nothing
+    bool lostWithoutAMove = false;  // no reshuffle could give the board a move
     bool endBannerShown = false;
     bool winBannerUp = false;
     long levelEndCount = 0;           // times the level was handed over to be settled

@@ -362,6 +362,57 @@ protected:
     }
 };
 
+// A board lost because no reshuffle could give it a move: more moves or time would be lost
+// at once, so they are not offered; the skip still helps on the highest level.
+struct ReshuffleLoss {
+    long levelId;
+    long maxLevel;
+    long mode;
+    long offer;
+};
+
+class EndOfLevelByReshuffle : public EndOfLevel,
+                              public testing::WithParamInterface<ReshuffleLoss> {};
+
+TEST_P(EndOfLevelByReshuffle, OffersOnlyWhatCanBeUsed) {
+    const ReshuffleLoss c = GetParam();
+    sim::LevelConfig config;
+    config.products = {50};
+    config.levelId = c.levelId;
+    config.gameMode = c.mode;
+    ASSERT_TRUE(load(levelXml({"24 24 24 24", "1 1 2 1"}, "nbStrokes=\"10\" bonus=\"1\""),
+                     config));
+    session.app().setMaxLevel(c.maxLevel);
+    // Two plain pieces and a crate between them: no arrangement has a move.
+    for (int column : {1, 3}) {
+        cell(column, 1)->clearViewId();
+        cell(column, 1)->id = kZuCellCrate;
+    }
+    level().shuffle();
+    settle();
+    ASSERT_FALSE(level().running);
+    ASSERT_TRUE(level().endBannerShown);
+    EXPECT_EQ(level().endOfferProduct, c.offer);
+    auto* buy = dynamic_cast<eng::MenuItem*>(ZuNodeGetByName("level_end_banner_buy"));
+    EXPECT_EQ(buy != nullptr, c.offer != -1);
+    if (buy) {
+        EXPECT_EQ(buy->tag(), c.offer);
+    }
+    ASSERT_NE(ZuNodeGetByName("level_end_banner_quit"), nullptr);
+    // Nothing on the table: a purchase that arrives anyway hands out nothing.
+    if (c.offer == -1) {
+        const int32_t moves = level().movesLeft;
+        level().endBannerAccept();
+        EXPECT_FALSE(level().running);
+        EXPECT_EQ(level().movesLeft, moves);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, EndOfLevelByReshuffle,
+                         testing::Values(ReshuffleLoss{3, 5, 1, -1}, ReshuffleLoss{2, 9, 3, -1},
+                                         ReshuffleLoss{5, 5, 1, kZuProductSkipLevel},
+                                         ReshuffleLoss{6, 5, 3, kZuProductSkipLevel}));
+
 TEST_F(EndOfLevel, BuyingExtraMovesGivesExactlyTenAndCountsOneMorePlayed) {
     loseWith(3, 5, 1);
     ASSERT_EQ(level().endOfferProduct, kZuProductExtraMoves);
