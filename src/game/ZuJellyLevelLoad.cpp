@@ -16,6 +16,7 @@
 #include "game/ZuJellyRules.h"
 #include "ui/ZuApp.h"
 #include "ui/ZuNode.h"
+#include "ui/ZuTrack.h"
 #include "utils/ZuFile.h"
 #include "utils/ZuRand.h"
 #include "utils/ZuString.h"
@@ -359,6 +360,10 @@ void ZuJellyLevelVC::applyHappyChance() {
             ZuApp::getLevelConfigParamName(levelInfo.levelId, "nbWinLose"));
     }
     happyChance = ZuJellyLevelHappyChance(losses, levelInfo.maxLose);
+    // The analytics learn how often, and how much, a level is eased for a player stuck on it.
+    if (happyChance != 0) {
+        ZuTrack("PopulateHappy", ZuStringConvert(levelInfo.levelId), ZuStringConvert(happyChance));
+    }
 }
 
 void ZuJellyLevelVC::readMissions(const ZuXmlNode& missions) {

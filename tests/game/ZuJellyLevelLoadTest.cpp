@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Host.h"
 #include "engine/Sprite.h"
 #include "game/ZuJellyLevelTestSupport.h"
 #include "game/ZuJellyLevelVC.h"
+#include "ui/ZuTrack.h"
 
 namespace {
 
@@ -247,6 +249,42 @@ TEST_F(LevelLoad, NetLossesOfTheLevelTurnTheHappyChanceOn) {
     ASSERT_TRUE(load(levelXml({"1 2 3"}), config));
     EXPECT_EQ(level().happyChance, 50);
     EXPECT_EQ(level().luckyChances, (std::vector<long>{100, 65, 30, 20, 0}));
+}
+
+TEST_F(LevelLoad, AnEasedLevelIsReportedWithItsNumberAndChance) {
+    std::vector<std::string> tracked;
+    eng::Host::get().reset();
+    eng::Host::get().registerMethod(
+        ZuGetJNIBaseUrl(), "trackJNI", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        [&tracked](const eng::HostArgs& a) {
+            std::string line;
+            for (const auto& v : a) line += (line.empty() ? "" : " ") + eng::hostString(v);
+            tracked.push_back(line);
+            return eng::HostValue{};
+        });
+    const struct {
+        long nbWinLose;
+        std::vector<std::string> events;
+    } cases[] = {
+        {-4, {}},  // one loss short of the easing
+        {-5, {"PopulateHappy 7 50"}},
+        {-40, {"PopulateHappy 7 95"}},
+        {3, {}},
+    };
+    for (const auto& k : cases) {
+        tracked.clear();
+        sim::LevelConfig config;
+        config.levelId = 7;
+        config.nbWinLose = k.nbWinLose;
+        config.maxLose = 3;
+        ASSERT_TRUE(load(levelXml({"1 2 3"}), config));
+        std::vector<std::string> happy;
+        for (const auto& line : tracked) {
+            if (line.rfind("PopulateHappy", 0) == 0) happy.push_back(line);
+        }
+        EXPECT_EQ(happy, k.events) << "nbWinLose " << k.nbWinLose;
+    }
+    eng::Host::get().reset();
 }
 
 TEST_F(LevelLoad, JellyCellsAreCountedAsTheirViewsAreMade) {
