@@ -69,12 +69,18 @@ const char* const kFragmentColor = R"(void main() {
 }
 )";
 
-// Dark parts of the texture take the node's colour, light parts keep their lightness; the
-// result is scaled by the opacity and premultiplied by the texture's alpha.
-const char* const kFragmentColorInverted = R"(void main() {
+// Dark parts of the texture take the node's colour, light parts keep their lightness, and
+// the opacity scales the texture's alpha. The result has the alpha form the renderer blends
+// with ("u_premultiply" is 1 for a premultiplied texture): straight for file textures and
+// labels, so a half-transparent white texel over black gives half grey, not a quarter.
+const char* const kFragmentColorInverted = R"(uniform float u_premultiply;
+void main() {
     vec4 t = texture2D(u_texture, v_texCoord);
-    vec3 rgb = ((vec3(1.0) - t.rgb) * v_color.rgb + t.rgb * v_color.a) * t.a;
-    gl_FragColor = vec4(rgb, t.a * v_color.a);
+    vec3 own = t.rgb;
+    if (u_premultiply > 0.5) own = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
+    vec3 rgb = (vec3(1.0) - own) * v_color.rgb + own;
+    float alpha = t.a * v_color.a;
+    gl_FragColor = vec4(rgb * mix(1.0, alpha, u_premultiply), alpha);
 }
 )";
 

@@ -19,7 +19,7 @@ struct ProgramSlot {
     Ref<Program> keep;
     GLint matrix = -1;
     GLint texture = -1;
-    GLint premultiply = -1;  // the built-in textured program only
+    GLint premultiply = -1;  // programs that declare it: 1 when the blend is premultiplied
     GLint threshold = -1;    // the built-in mask program only
     // Uniform locations of Program::uniforms(), looked up once per name.
     std::vector<std::pair<std::string, GLint>> named;
