@@ -169,5 +169,56 @@ TEST_F(LevelScreenPlay, TheBackKeyLeavesAPlayedLevelButNotWhileATipWaits) {
     EXPECT_EQ(records[0].at("win"), "0");
 }
 
+// The tip's mask, pixel by pixel against the same frame drawn without it: the screen is
+// darkened by the mask's opacity everywhere but in the hole, where the board shows as it
+// is. A wrong blend of the hole or of the mask cannot pass.
+TEST_F(LevelScreenPlay, TheTipMaskDarkensAllButItsHole) {
+    start(360, 640);
+    openAndPlay(5);  // its tip's hole goes round the recipe's counter
+    run(1.0);        // the mask has faded in
+    ASSERT_GE(level()->currentTip, 0);
+    ASSERT_NE(level()->tipMask, nullptr);
+    ASSERT_NE(level()->tipPopup, nullptr);
+    ASSERT_FALSE(level()->receipes.empty());
+    ASSERT_NE(level()->receipes[0].viewCount, nullptr);
+    // Only the mask may differ between the two pictures: the popup and its arrow go first.
+    level()->tipPopup->setVisible(false);
+    eng::Image masked, plain;
+    ASSERT_TRUE(shoot(out.file("tip-masked.png"), masked));
+    level()->tipMask->setVisible(false);
+    ASSERT_TRUE(shoot(out.file("tip-plain.png"), plain));
+    ASSERT_EQ(masked.width, plain.width);
+    ASSERT_EQ(masked.height, plain.height);
+
+    // The mean of each channel over a square of 9 × 9 pixels around a window point.
+    auto mean = [](const eng::Image& image, eng::Vec2 at, int channel) {
+        double sum = 0;
+        int count = 0;
+        for (int y = static_cast<int>(at.y) - 4; y <= static_cast<int>(at.y) + 4; ++y) {
+            for (int x = static_cast<int>(at.x) - 4; x <= static_cast<int>(at.x) + 4; ++x) {
+                if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+                sum += image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + channel];
+                ++count;
+            }
+        }
+        return count ? sum / count : -1;
+    };
+    const eng::Vec2 hole = windowPointOf(level()->receipes[0].viewCount);
+    // Far from the hole: the grass at the bottom, the board's middle, the left edge.
+    const eng::Vec2 outside[] = {{180, 610}, {180, 330}, {12, 450}};
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE("channel " + std::to_string(channel));
+        EXPECT_NEAR(mean(masked, hole, channel), mean(plain, hole, channel), 3.0)
+            << "the hole shows the screen as it is";
+        for (const eng::Vec2& at : outside) {
+            // 70 % opaque black over the screen keeps 30 % of it.
+            EXPECT_NEAR(mean(masked, at, channel), 0.3 * mean(plain, at, channel), 3.0)
+                << "at " << at.x << "," << at.y;
+        }
+    }
+    // The comparison means something only where the screen is not black already.
+    EXPECT_GT(mean(plain, outside[0], 0) + mean(plain, outside[0], 1), 60);
+}
+
 }  // namespace
 }  // namespace lstest
