@@ -236,11 +236,11 @@ protected:
     }
 
     // The picture against its golden one, "level/" + name.
-    void expectGolden(const std::string& name) {
+    void expectGolden(const std::string& name, const std::string& folder = "level") {
         eng::Image actual, golden;
-        const std::string file = "level-" + name + ".png";
+        const std::string file = folder + "-" + name + ".png";
         ASSERT_TRUE(shoot(out.file(file), actual));
-        const std::string goldenName = "level/" + name + ".png";
+        const std::string goldenName = folder + "/" + name + ".png";
         ASSERT_TRUE(test::readGolden(goldenName, out.file(file), golden))
             << test::goldenPath(goldenName);
         ASSERT_EQ(actual.width, golden.width);

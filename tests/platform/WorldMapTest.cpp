@@ -1,0 +1,303 @@
+// The start screen and the world map in the window: their pictures both ways, the level
+// buttons along each world's path, the curtain over the first world not reached, centring,
+// planets made only near the visible part, and the way through the game with the mouse, as a new player goes: the start
+// screen, Play, the world map, a level's button, its start dialog, the level played by
+// the hinted moves, the end dialog and back to the map centred on the level with the next
+// one open; a loss and Replay; the back key from the map. Every frame along the way must
+// show something: a screen switch that passes through a black frame fails.
+#include "LevelScreenTest.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Sprite.h"
+#include "ui/ZuShaders.h"
+
+namespace lstest {
+namespace {
+
+class WorldMapWindow : public LevelScreenWindow {
+protected:
+    // Three worlds of quickly won levels, the level screen's shop.
+    void SetUp() override {
+        LevelScreenWindow::SetUp();
+        const std::string fixtures = MORSELMAW_TEST_FIXTURES;
+        eng::Files::get().setSearchPaths({MORSELMAW_ASSET_DIR, fixtures + "/worldmap",
+                                          fixtures + "/levelscreen", MORSELMAW_DATA_DIR});
+    }
+    // Frames for `seconds`, each one built as it would be drawn; a frame with nothing lit
+    // on it counts as blank.
+    void runShowing(double seconds) {
+        const int frames = static_cast<int>(std::lround(seconds / kFrame));
+        for (int i = 0; i < frames; ++i) {
+            run(kFrame);
+            const eng::RenderList& list = eng::Stage::get().buildFrame();
+            bool lit = false;
+            for (const eng::Vertex& v : list.vertices()) lit = lit || v.color.a > 0;
+            if (!lit || list.drawCalls() == 0) ++blankFrames;
+        }
+    }
+    void clickShowing(const eng::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const eng::Vec2 at = windowPointOf(node);
+        using Phase = eng::desktop::Desktop::Phase;
+        desktop->pushMouse(Phase::Down, at.x, at.y);
+        runShowing(kFrame * 2);
+        desktop->pushMouse(Phase::Up, at.x, at.y);
+        runShowing(kFrame * 2);
+    }
+    void waitForDialog(const std::string& title, double most = 15) {
+        for (double t = 0; t < most; t += 0.1) {
+            if (top() && top()->title == title && top()->shown && app()->getServiceLock() == 0)
+                break;
+            runShowing(0.1);
+        }
+        ASSERT_NE(top(), nullptr) << "no dialog; wanted " << title;
+        ASSERT_EQ(top()->title, title);
+        runShowing(0.3);
+    }
+    void waitForMap() {
+        for (int i = 0; i < 100 && (level() || top()); ++i) runShowing(0.1);
+        runShowing(1.2);
+    }
+    // Hinted moves by clicks until the level stops (or `most` moves).
+    int playUntilStopped(int most) {
+        int moves = 0;
+        while (moves < most && level() && level()->running) {
+            settle();
+            if (!level()->running || !playHint()) break;
+            ++moves;
+            runShowing(0.3);
+        }
+        return moves;
+    }
+    eng::Node* iconOf(long n) {
+        const ZuLevelInfo* info = app()->getLevelInfo(n);
+        return info ? info->mapButton.get() : nullptr;
+    }
+    // The x of a level's button on the screen, in scene points.
+    float screenXOf(long n) {
+        const eng::Node* icon = iconOf(n);
+        const eng::Size s = icon->contentSize();
+        return icon->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f}).x;
+    }
+
+    // The map shown by its Play button, the slide over.
+    void openMap() {
+        clickShowing(app()->mPlayButton.get());
+        runShowing(1.5);
+        ASSERT_EQ(app()->mScreenState, 2);
+    }
+    // Worlds 1 and 2 won, world 3 not reached, the map centred on level 20.
+    void twoWorldsOpen() {
+        app()->unlockLevel(20);
+        app()->setConfigParam(ConfigParam::levelId, 20L);
+        app()->worldsViewUpdateLevel(true);
+        runShowing(0.5);
+    }
+    eng::Node* pathOf(long world) { return app()->mWorldsPaths[world - 1].get(); }
+
+    int blankFrames = 0;
+};
+
+TEST_F(WorldMapWindow, StartScreenAndMapPicturesBothWays) {
+    start(360, 640);
+    runShowing(0.5);
+    expectGolden("start-portrait", "map");
+    resize(640, 360);
+    runShowing(0.5);
+    expectGolden("start-landscape", "map");
+    resize(360, 640);
+    runShowing(0.3);
+    openMap();
+    expectGolden("map-portrait", "map");
+    resize(640, 360);
+    runShowing(0.5);
+    expectGolden("map-landscape", "map");
+    EXPECT_EQ(blankFrames, 0);
+}
+
+TEST_F(WorldMapWindow, TheCurtainStandsOnTheFirstWorldNotReached) {
+    start(360, 640);
+    openMap();
+    EXPECT_EQ(app()->mWorldsFirstLocked, 2) << "only level 1 is open";
+    twoWorldsOpen();
+    EXPECT_EQ(app()->mWorldsFirstLocked, 3);
+    ASSERT_NE(app()->mWorldsLockView, nullptr);
+    const eng::Node* path = pathOf(3);
+    const float iconWidth = iconOf(21)->contentSize().width;
+    EXPECT_NEAR(app()->mWorldsLockView->position().x,
+                path->position().x - path->contentSize().width / 2 + 1.5f * iconWidth, 0.01);
+    // World 3's planet is near the view and greyed; world 2's is lit.
+    ASSERT_NE(app()->mWorldsPlanets[2], nullptr);
+    ASSERT_NE(app()->mWorldsPlanets[1], nullptr);
+    const eng::Program* grey = ZuGetShader(ZuShaderTypeGray).get();
+    EXPECT_EQ(ZuNodeButtonSprite(app()->mWorldsPlanets[2].get())->program(), grey);
+    EXPECT_NE(ZuNodeButtonSprite(app()->mWorldsPlanets[1].get())->program(), grey);
+    expectGolden("curtain-portrait", "map");
+    // Turned: the rows of the other orientation, a new sky and curtain, centred at once.
+    const eng::Node* skyBefore = app()->mWorldsSky.get();
+    const eng::Node* curtainBefore = app()->mWorldsLockView.get();
+    resize(640, 360);
+    runShowing(0.5);
+    EXPECT_NE(app()->mWorldsSky.get(), skyBefore);
+    EXPECT_NE(app()->mWorldsLockView.get(), curtainBefore);
+    EXPECT_EQ(app()->mWorldsFirstLocked, 3);
+    EXPECT_NEAR(screenXOf(20), 320, 1) << "level 20 in the middle of the screen";
+    // The first locked level in the middle: the curtain, its padlock and world 3's planet.
+    app()->setConfigParam(ConfigParam::levelId, 21L);
+    app()->worldsViewUpdateLevel(true);
+    runShowing(0.5);
+    expectGolden("curtain-landscape", "map");
+    EXPECT_EQ(blankFrames, 0);
+}
+
+TEST_F(WorldMapWindow, LevelButtonsAndCloudsTakeTurnsAlongThePath) {
+    start(360, 640);
+    openMap();
+    const float d = 2 * ZuApp::getLevelCountPerWorlds() - 1;
+    for (long w = 1; w <= 3; ++w) {
+        const eng::Node* path = pathOf(w);
+        ASSERT_NE(path, nullptr);
+        std::vector<float> icons, clouds;
+        // Each button sits in a menu of its own.
+        for (const auto& menu : path->children()) {
+            for (const auto& child : menu->children()) {
+                const ZuNodeUserData data = ZuNodeGetUserData(child.get());
+                EXPECT_EQ(data.grid.x, d);
+                const std::string name = ZuNodeGetName(child.get());
+                (name.rfind("levelIcon", 0) == 0 ? icons : clouds).push_back(data.position.x);
+            }
+        }
+        ASSERT_EQ(icons.size(), 10u) << "world " << w;
+        ASSERT_EQ(clouds.size(), 9u) << "world " << w;
+        for (size_t i = 0; i < icons.size(); ++i) {
+            EXPECT_EQ(icons[i], 2.0f * i) << "world " << w << " icon " << i;
+            EXPECT_EQ(ZuNodeGetName(iconOf((w - 1) * 10 + i + 1)),
+                      "levelIcon" + std::to_string((w - 1) * 10 + i + 1));
+        }
+        for (size_t i = 0; i < clouds.size(); ++i) {
+            EXPECT_EQ(clouds[i], 2.0f * i + 1.25f) << "world " << w << " cloud " << i;
+        }
+    }
+}
+
+TEST_F(WorldMapWindow, CentringNeverScrollsPastTheLeftEdgeAndPlanetsLiveNearTheView) {
+    start(360, 640);
+    openMap();
+    EXPECT_EQ(app()->mWorldsLevelsView->contentOffset().x, 0);
+    // Only the planets of worlds within two screens of the view exist.
+    auto planets = [this] {
+        std::vector<long> made;
+        for (size_t w = 0; w < app()->mWorldsPlanets.size(); ++w) {
+            if (app()->mWorldsPlanets[w]) made.push_back(static_cast<long>(w) + 1);
+        }
+        return made;
+    };
+    const std::vector<long> atStart = planets();
+    ASSERT_FALSE(atStart.empty());
+    EXPECT_EQ(atStart.front(), 1);
+    EXPECT_LT(atStart.size(), 6u);
+    EXPECT_TRUE(pathOf(1)->visible());
+    EXPECT_FALSE(pathOf(23)->visible());
+
+    twoWorldsOpen();
+    EXPECT_NEAR(screenXOf(20), 180, 1);
+    EXPECT_LT(app()->mWorldsLevelsView->contentOffset().x, 0);
+    const std::vector<long> later = planets();
+    EXPECT_NE(std::find(later.begin(), later.end(), 2), later.end());
+    EXPECT_EQ(std::find(later.begin(), later.end(), 23), later.end());
+
+    // Back on level 1: far planets released again.
+    app()->setConfigParam(ConfigParam::levelId, 1L);
+    app()->worldsViewUpdateLevel(true);
+    runShowing(0.2);
+    EXPECT_EQ(app()->mWorldsLevelsView->contentOffset().x, 0);
+    EXPECT_EQ(planets(), atStart);
+}
+
+TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
+    start(360, 640);
+    EXPECT_EQ(app()->mScreenState, 1);
+    ASSERT_NE(app()->mStartView, nullptr);
+    EXPECT_TRUE(app()->mStartView->visible());
+    EXPECT_FALSE(app()->worldsViewVisible());
+    runShowing(0.5);
+
+    clickShowing(app()->mPlayButton.get());
+    runShowing(1.5);
+    EXPECT_EQ(app()->mScreenState, 2);
+    EXPECT_TRUE(app()->worldsViewVisible());
+    EXPECT_FALSE(app()->mStartView->visible()) << "the start screen went once the map was in";
+    EXPECT_EQ(app()->mWorldsLevelsView->contentOffset().x, 0) << "level 1 is at the map's edge";
+    EXPECT_TRUE(app()->getLevelInfo(1)->unlocked) << "the map opens the first level";
+    EXPECT_FALSE(app()->getLevelInfo(2)->unlocked);
+
+    for (long n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        ASSERT_TRUE(app()->getLevelInfo(n)->unlocked);
+        // After an even level, Next has opened this one's start dialog over the map.
+        if (n % 2 == 1) clickShowing(iconOf(n));
+        waitForDialog("Level " + std::to_string(n));
+        clickShowing(top()->mainButton.get());  // Play
+        waitForDialog("gameMode1");
+        clickShowing(top()->mainButton.get());  // the goal's OK
+        runShowing(1.5);
+        ASSERT_NE(level(), nullptr);
+        EXPECT_EQ(app()->mScreenState, 3);
+        EXPECT_FALSE(app()->worldsViewVisible()) << "the level covers the map";
+        EXPECT_EQ(playUntilStopped(10), 3);
+        waitForDialog("youWin");
+        if (n % 2 == 1) {
+            // Next: the map shows through while the next start dialog opens.
+            clickShowing(top()->mainButton.get());
+            waitForDialog("Level " + std::to_string(n + 1));
+            EXPECT_TRUE(app()->worldsViewVisible());
+        } else {
+            clickShowing(top()->closeButton.get());
+            waitForMap();
+            EXPECT_EQ(level(), nullptr);
+        }
+        EXPECT_EQ(app()->mScreenState, 2);
+        // Centred on the level just played, or on the one Next opened.
+        EXPECT_EQ(app()->mCenteredLevel, n % 2 == 1 ? n + 1 : n);
+        EXPECT_TRUE(app()->getLevelInfo(n + 1)->unlocked);
+        EXPECT_GE(app()->getConfigParamAsLong(ZuApp::getLevelConfigParamName(n, "nbStars")), 1);
+        EXPECT_EQ(blankFrames, 0);
+    }
+    EXPECT_EQ(app()->getMaxLevel(), 6);
+    EXPECT_FALSE(app()->getLevelInfo(7)->unlocked);
+
+    // Level 6 is lost by its only move; Replay opens its start dialog again.
+    clickShowing(iconOf(6));
+    waitForDialog("Level 6");
+    clickShowing(top()->mainButton.get());
+    waitForDialog("gameMode1");
+    clickShowing(top()->mainButton.get());
+    runShowing(1.5);
+    EXPECT_EQ(playUntilStopped(5), 1);
+    for (int i = 0; i < 100 && !ZuNodeGetByName("level_end_banner_quit"); ++i) runShowing(0.1);
+    runShowing(0.5);
+    clickShowing(ZuNodeGetByName("level_end_banner_quit"));
+    waitForDialog("youLose");
+    clickShowing(top()->mainButton.get());  // Replay
+    waitForDialog("Level 6");
+    clickShowing(top()->closeButton.get());
+    waitForMap();
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_EQ(app()->mScreenState, 2);
+    EXPECT_EQ(app()->mCenteredLevel, 6);
+    EXPECT_EQ(app()->getMaxLevel(), 6);
+    EXPECT_EQ(app()->getConfigParamAsLong(ZuApp::getLevelConfigParamName(6, "nbWinLose")), -1);
+
+    // The back key: the map slides away and the start screen is back.
+    desktop->pushBackKey();
+    runShowing(1.5);
+    EXPECT_EQ(app()->mScreenState, 1);
+    EXPECT_TRUE(app()->mStartView->visible());
+    EXPECT_FALSE(app()->worldsViewVisible());
+    EXPECT_EQ(blankFrames, 0);
+}
+
+}  // namespace
+}  // namespace lstest
