@@ -41,6 +41,9 @@ void ZuJellyLevelVC::bonusWidgetUpdateCount(ZuJellyBoosterWidget& widget) {
 void ZuJellyLevelVC::postPurchaseCallback() {
     for (auto& widget : boosterWidgets) bonusWidgetUpdateCount(widget);
     for (auto& widget : boosterWidgetsArmed) bonusWidgetUpdateCount(widget);
+    if (app) {
+        for (auto& widget : startWidgets) app->bonusWidgetUpdateCount(widget);
+    }
 }
 
 void ZuJellyLevelVC::bonusPurchaseWithId(long productId) {

@@ -3,6 +3,9 @@
 // score made, the boosters or the character, the main button, and the friends' ranking.
 // Their buttons hand over to the application's progression (playing, the next level,
 // replaying, closing).
+#include <algorithm>
+#include <vector>
+
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -99,6 +102,7 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     }
 
     // Boosters before play, the character after.
+    if (start) dialogPopupBoosters(content);
     if (!start) {
         app->createImage(content, {3, 4.7f}, {4, 2.4f}, kGrid,
                          won ? "gameend_perso victoire.png" : "gameend_perso.png");
@@ -135,6 +139,37 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
 
     app->showDialogView(true);
     dialogPopupUpdate();
+}
+
+void ZuJellyLevelVC::dialogPopupBoosters(eng::Node* content) {
+    startWidgets.clear();
+    const ZuLevelInfo* info = app->getLevelInfo(levelInfo.levelId);
+    if (!info) return;
+    std::vector<long> kinds;
+    for (const int32_t kind : info->itemsAllowed) {
+        // A booster the shop does not sell could never be counted or bought.
+        if (app->getProductId(kZuProductCategoryBooster, kind) != -1) kinds.push_back(kind);
+    }
+    if (kinds.empty()) return;
+    eng::MenuItem* frame = app->createImage(content, {1, 4.7f}, {8, 2.4f}, kGrid,
+                                            "gamestart_fond_gamestar_bonus.png");
+    if (!frame) return;
+    const float columns = static_cast<float>(std::max<size_t>(kinds.size(), 3));
+    // Centred in the frame, however many there are.
+    const float first = (columns - static_cast<float>(kinds.size())) * 0.5f;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        eng::MenuItem* holder =
+            app->createButton(frame, {first + static_cast<float>(i) + 0.1f, 0.1f}, {0.8f, 0.8f},
+                              {columns, 1}, "");
+        if (!holder) continue;
+        ZuNodeSetName(holder, "level_start_bonus_" + std::to_string(i));
+        ZuBonusWidget widget;
+        app->bonusWidgetInit(widget, holder, kinds[i], kZuBonusWidgetLevelStart);
+        app->bonusWidgetUpdateCount(widget);
+        // One after the other: the pop-ups space themselves.
+        if (widget.background) app->animatePopupWithDelay(widget.background.get(), 0);
+        startWidgets.push_back(std::move(widget));
+    }
 }
 
 void ZuJellyLevelVC::dialogPopupUpdate() {

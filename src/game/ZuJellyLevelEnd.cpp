@@ -112,9 +112,9 @@ void ZuJellyLevelVC::showLoseDialog() {
         const char* icon = endOfferProduct == kZuProductSkipLevel   ? "gamestart_etoile_1.png"
                            : endOfferProduct == kZuProductExtraTime ? "product_36_icon_big.png"
                                                                     : "product_43_icon_big.png";
-        const char* name = endOfferProduct == kZuProductSkipLevel   ? "levelbuy_1_nom"
-                           : endOfferProduct == kZuProductExtraTime ? "time_1_nom"
-                                                                    : "stroke_1_nom";
+        const char* name = endOfferProduct == kZuProductSkipLevel   ? "levelbuy_37_nom"
+                           : endOfferProduct == kZuProductExtraTime ? "time_36_nom"
+                                                                    : "stroke_43_nom";
         app->createImage(buy, {0, 0}, {1, 1}, {4, 1}, icon);
         app->createLabel(buy, {1, 0}, {3, 1}, {4, 1}, name, ZuLabelCenter, false, true, 1);
         const long product = endOfferProduct;

@@ -305,6 +305,11 @@ public:
     // Ends the level as lost at once, without a celebration.
     void loose();
     void dialogPopup(bool start) override;
+    // The start dialog's booster section: one button per allowed booster the shop sells,
+    // each opening its purchase; nothing when the level allows none.
+    void dialogPopupBoosters(eng::Node* content);
+    // The start dialog's widgets, refreshed after a purchase.
+    std::vector<ZuBonusWidget> startWidgets;
     void dialogPopupUpdate() override;
     // A button of the level dialogs ("levelActionPlay", "levelActionPlayNext",
     // "levelActionReplay", "levelDialogPopupQuitAction"); the progression plugs in here.

@@ -603,6 +603,10 @@ public:
     ZuProduct* getProduct(long id);
     ZuProductCategory* getProductCategory(long id);
     bool isProductPurchased(long id);
+    // Products won in play, by id, comma-separated: owned until a shop file from the server
+    // says so itself, so a restart before that keeps them.
+    static constexpr const char* kOwnedProductsParam = "owned_products";
+    void ownedProductKeep(long id);
     // The first product of that category and foreign key, or -1.
     long getProductId(long categoryId, long foreignKey) const;
     // Ordered by rank; the pointers are valid until the catalogue changes.

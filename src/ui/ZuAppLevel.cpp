@@ -71,6 +71,7 @@ void ZuApp::levelStart(long n) {
             // Owned, not yet announced: its detail dialog announces it.
             product->purchased = true;
             product->unlocked = false;
+            ownedProductKeep(product->id);
             bonusPurchaseWithId(product->id);
         }
     }

@@ -60,9 +60,11 @@ void ZuApp::loadShopXml(const ZuXml& xml) {
         }
     }
 
+    std::vector<long> confirmed;
     if (const ZuXmlNode* list = root->getChildByType("products")) {
         for (const auto& e : list->children) {
             const long id = e.getAttrValue("id", 0L);
+            if (e.getAttrValue("purchased", 0L) != 0) confirmed.push_back(id);
             ZuProduct* product = getProduct(id);
             if (!product) {
                 ZuProduct fresh;
@@ -103,7 +105,28 @@ void ZuApp::loadShopXml(const ZuXml& xml) {
             }
         }
     }
+    // Won products the server has not confirmed yet stay owned (and announced).
+    std::string kept;
+    for (const std::string& word : ZuStringSplit(getConfigParamAsString(std::string(kOwnedProductsParam)), ',')) {
+        const long id = ZuStringToLong(word);
+        if (id <= 0 || std::find(confirmed.begin(), confirmed.end(), id) != confirmed.end())
+            continue;
+        if (ZuProduct* product = getProduct(id)) {
+            product->purchased = true;
+            product->unlocked = true;
+        }
+        kept += (kept.empty() ? "" : ",") + ZuStringConvert(id);
+    }
+    if (kept != getConfigParamAsString(std::string(kOwnedProductsParam))) setConfigParam(std::string(kOwnedProductsParam), kept);
     worldsViewUpdateLock();
+}
+
+void ZuApp::ownedProductKeep(long id) {
+    const std::string list = getConfigParamAsString(std::string(kOwnedProductsParam));
+    for (const std::string& word : ZuStringSplit(list, ',')) {
+        if (ZuStringToLong(word) == id) return;
+    }
+    setConfigParam(std::string(kOwnedProductsParam), list + (list.empty() ? "" : ",") + ZuStringConvert(id));
 }
 
 // ---- lookups ----
@@ -170,7 +193,11 @@ void ZuApp::bonusPurchaseOk(eng::Node* sender) {
         eng::log("product %d has a negative price; not sold", static_cast<int>(product->id));
         return;
     }
-    if (playerGetNbCoins() < price) return;
+    if (playerGetNbCoins() < price) {
+        // The player pressed Buy: silence would look like a lost tap or a lost purchase.
+        dialogMsg("jelly_shop", "not_enough_coins");
+        return;
+    }
     purchaseProductEnded(ZuStringConvert(product->id));
 }
 

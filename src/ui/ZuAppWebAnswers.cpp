@@ -341,6 +341,7 @@ bool ZuApp::webServiceHandleAnswer(const ZuService& service, const eng::HttpRequ
                     requests.push_back(r);
                 }
             }
+            worldsViewUpdateMessages();
             webRequestsUpdated(root == nullptr);
             return ok;
         case ServiceWebRequestsClick:

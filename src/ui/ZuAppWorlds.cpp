@@ -121,6 +121,7 @@ void ZuApp::worldsViewLoad() {
         eng::MenuItem* shop =
             createButton(character, {0, 3.8f}, {1, 2}, {1, 5}, "map_bouton shop.png");
         if (shop) {
+            ZuNodeSetName(shop, "map_shop_button");
             createLabel(shop, {0.1f, 0.2f}, {0.8f, 0.65f}, {1, 1}, "jelly_shop", ZuLabelCenter,
                         false, true, 0);
             shop->setCallback([this](eng::MenuItem* s) { shopAction(s); });

@@ -42,8 +42,9 @@ void ZuApp::worldsViewUpdateLives() {
         setLabelText(mLivesLabel.get(), count, false);
     }
     const long next = getConfigParamAsLong(ConfigParam::localLivesCountdown);
-    if (next == 0 || !mLivesTimerLabel) return;
-    const long left = std::max(0L, next - ZuTimeGetSecondsAsLong());
+    if (!mLivesTimerLabel) return;
+    // No countdown once the lives are full: the last time left would be stale.
+    const long left = next == 0 ? 0 : std::max(0L, next - ZuTimeGetSecondsAsLong());
     char text[32];
     std::snprintf(text, sizeof text, "%02ld:%02ld", left / 60, left % 60);
     if (getLabelText(mLivesTimerLabel.get()) != text) {
@@ -57,7 +58,17 @@ void ZuApp::worldsViewUpdateCoins() {
     if (getLabelText(mCoinsLabel.get()) != coins) setLabelText(mCoinsLabel.get(), coins, false);
 }
 
-void ZuApp::worldsViewUpdateMessages() {}
+void ZuApp::worldsViewUpdateMessages() {
+    if (!mMessagesButton) return;
+    // Hidden while there is nothing to read.
+    const long count = static_cast<long>(requests.size());
+    if (mMessagesLabel) setLabelText(mMessagesLabel.get(), count > 0 ? ZuStringConvert(count) : "", false);
+    if (count > 0) {
+        nodeShow(mMessagesButton.get());
+    } else {
+        nodeHide(mMessagesButton.get());
+    }
+}
 
 bool ZuApp::worldsNodeLayout(eng::Node* node) {
     const std::string name = ZuNodeGetName(node);

@@ -106,7 +106,7 @@ const char* const kComposedIds[] = {
     // Level dialogs: titles and main buttons.
     "youWin", "youLose", "toPlay", "next", "toReplay",
     // The lose dialog's offers.
-    "levelbuy_1_nom", "time_1_nom", "stroke_1_nom",
+    "levelbuy_37_nom", "time_36_nom", "stroke_43_nom",
     // The goal dialog's title, "gameMode" and the goal kind.
     "gameMode1", "gameMode2", "gameMode3", "gameMode4",
     // A product's announcement and the tips' button.

@@ -12,6 +12,7 @@
 
 #include "engine/Sprite.h"
 #include "ui/ZuShaders.h"
+#include "utils/ZuString.h"
 
 namespace lstest {
 namespace {
@@ -296,6 +297,84 @@ TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
     EXPECT_EQ(app()->mScreenState, 1);
     EXPECT_TRUE(app()->mStartView->visible());
     EXPECT_FALSE(app()->worldsViewVisible());
+    EXPECT_EQ(blankFrames, 0);
+}
+
+TEST_F(WorldMapWindow, ABoosterBoughtFromTheStartDialogByClicks) {
+    start(360, 640);
+    openMap();
+    clickShowing(iconOf(1));
+    waitForDialog("Level 1");
+    ASSERT_EQ(level()->startWidgets.size(), 2u) << "level 1 allows kinds 1 and 2";
+    // They pop in one after the other, after the dialog.
+    for (int i = 0; i < 30 && !level()->startWidgets[1].background->visible(); ++i) runShowing(0.1);
+    runShowing(0.5);
+    clickShowing(level()->startWidgets[0].background.get());
+    waitForDialog(app()->getProduct(1)->nameKey);
+    eng::Node* buy = ZuNodeGetByName("shop_bonus_buy");
+    ASSERT_NE(buy, nullptr);
+    const long coins = app()->playerGetNbCoins();
+    clickShowing(buy);
+    waitForDialog("Level 1");
+    EXPECT_EQ(app()->playerGetNbCoins(), coins - ZuStringToLong(app()->getProduct(1)->coinPrice));
+    EXPECT_EQ(app()->getConfigParamAsLong(ZuApp::getPlayerItemConfigParamName(1)), 1);
+    EXPECT_EQ(app()->getLabelText(level()->startWidgets[0].countLabel.get()), "1");
+    EXPECT_EQ(blankFrames, 0);
+}
+
+TEST_F(WorldMapWindow, TheHudShowsLivesTheNextLifeAndCoinsAndOpensItsDialogs) {
+    start(360, 640);
+    openMap();
+    auto text = [this](const eng::Ref<eng::Node>& label) { return app()->getLabelText(label.get()); };
+    EXPECT_EQ(text(app()->mLivesLabel), "5");
+    EXPECT_EQ(text(app()->mCoinsLabel), std::to_string(app()->playerGetNbCoins()));
+    EXPECT_EQ(text(app()->mLivesTimerLabel), "00:00");
+    EXPECT_FALSE(app()->mMessagesButton->visible()) << "no messages yet";
+    EXPECT_FALSE(app()->mSendLivesButton->visible());
+    // A request arrived: the messages button shows how many.
+    app()->requests.emplace_back();
+    app()->requests.emplace_back();
+    app()->worldsViewUpdateMessages();
+    EXPECT_TRUE(app()->mMessagesButton->visible());
+    EXPECT_EQ(text(app()->mMessagesLabel), "2");
+    app()->requests.clear();
+    app()->worldsViewUpdateMessages();
+    EXPECT_FALSE(app()->mMessagesButton->visible());
+
+    // A life gone: the count follows and the time to the next one runs.
+    app()->setConfigParam(ConfigParam::localLives, 4L);
+    runShowing(1.5);
+    EXPECT_EQ(text(app()->mLivesLabel), "4");
+    const std::string first = text(app()->mLivesTimerLabel);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[2], ':');
+    EXPECT_NE(first, "00:00");
+    runShowing(2);
+    EXPECT_LT(text(app()->mLivesTimerLabel), first) << "counting down";
+
+    clickShowing(app()->mLivesButton.get());
+    waitForDialog("credits");
+    clickShowing(top()->closeButton.get());
+    runShowing(1);
+    EXPECT_EQ(app()->dialogs.size(), 0u);
+
+    clickShowing(ZuNodeGetByName("map_shop_button"));
+    waitForDialog("shop");
+    EXPECT_NE(app()->mShopScrollView, nullptr);
+    clickShowing(top()->closeButton.get());
+    runShowing(1);
+    EXPECT_EQ(app()->dialogs.size(), 0u);
+
+    // Without lives, Play on a start dialog offers them, and the offer opens the lives.
+    app()->setConfigParam(ConfigParam::localLives, 0L);
+    runShowing(1.5);
+    EXPECT_EQ(text(app()->mLivesLabel), "0");
+    clickShowing(iconOf(1));
+    waitForDialog("Level 1");
+    clickShowing(top()->mainButton.get());
+    waitForDialog("no_more_lives");
+    clickShowing(top()->mainButton.get());
+    waitForDialog("credits");
     EXPECT_EQ(blankFrames, 0);
 }
 

@@ -352,4 +352,89 @@ TEST_F(ZuAppLevelPlay, TheStartDialogsButtonsAnswerTaps) {
     EXPECT_EQ(top()->title, "gameMode1");  // Play was pressed: the goal dialog is up
 }
 
+// The start dialog's booster section: a button per allowed booster the shop sells, a
+// purchase with coins from it counted at once, and a purchase the coins cannot pay said so.
+TEST_F(ZuAppLevelPlay, TheStartDialogSellsTheLevelsBoosters) {
+    // The buttons as their callbacks see them; the window tests click them.
+    auto press = [](const ZuBonusWidget& widget) {
+        eng::MenuItem* button = ZuNodeAsMenuItem(widget.background.get());
+        ASSERT_NE(button, nullptr);
+        button->activate();
+    };
+    game->levelStart(1);
+    headless.advance(2);  // the dialog and its boosters have popped in
+    ASSERT_NE(level(), nullptr);
+    // Level 1 allows kinds 1, 12 and 99; the shop sells no kind 99.
+    ASSERT_EQ(level()->startWidgets.size(), 2u);
+    EXPECT_EQ(level()->startWidgets[0].kind, 1);
+    EXPECT_EQ(level()->startWidgets[1].kind, 12);
+    EXPECT_NE(ZuNodeGetByName("level_start_bonus_1"), nullptr);
+    EXPECT_EQ(ZuNodeGetByName("level_start_bonus_2"), nullptr);
+    EXPECT_TRUE(level()->startWidgets[0].plusImage->visible()) << "none owned yet";
+
+    press(level()->startWidgets[0]);
+    headless.advance(1);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, game->getProduct(1)->nameKey);
+    pressNamed("shop_bonus_buy");
+    headless.advance(1);
+    EXPECT_EQ(stored(ConfigParam::virtualCurrency), 900);
+    EXPECT_EQ(stored(ZuApp::getPlayerItemConfigParamName(1)), 1);
+    EXPECT_EQ(game->getLabelText(level()->startWidgets[0].countLabel.get()), "1");
+    EXPECT_FALSE(level()->startWidgets[0].plusImage->visible());
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, "Level 1") << "back on the start dialog";
+
+    // Not enough coins for the second: told, nothing bought.
+    game->setConfigParam(ConfigParam::virtualCurrency, 100L);
+    press(level()->startWidgets[1]);
+    headless.advance(1);
+    pressNamed("shop_bonus_buy");
+    headless.advance(1);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title, "jelly_shop");
+    EXPECT_EQ(stored(ConfigParam::virtualCurrency), 100);
+    EXPECT_EQ(stored(ZuApp::getPlayerItemConfigParamName(12)), 0);
+    EXPECT_TRUE(level()->startWidgets[1].plusImage->visible());
+}
+
+TEST_F(ZuAppLevelPlay, ALevelWithoutBoostersHasNoBoosterSection) {
+    game->setMaxLevel(3);
+    game->levelStart(3);
+    headless.advance(1);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_TRUE(level()->startWidgets.empty());
+    EXPECT_EQ(ZuNodeGetByName("level_start_bonus_0"), nullptr);
+}
+
+// A product won in play is owned after a restart, until a shop file from the server owns
+// it itself.
+TEST_F(ZuAppLevelPlay, AWonProductStaysOwnedAcrossARestart) {
+    openAndPlay(1);
+    swapTopRight();
+    pressMain();  // Next: level 2's start dialog announces the reward
+    headless.advance(2);
+    ASSERT_TRUE(game->isProductPurchased(13));
+    EXPECT_EQ(game->getConfigParamAsString(std::string(ZuApp::kOwnedProductsParam)), "13");
+
+    // The application ends; another starts on the same folder.
+    eng::Stage::get().reset();
+    auto again = eng::make<PlayApp>();
+    ASSERT_TRUE(again->init());
+    eng::Stage::get().runScene(ZuApp::scene(again));
+    headless.advance(3);
+    EXPECT_TRUE(again->isProductPurchased(13));
+    EXPECT_TRUE(again->getProduct(13)->unlocked) << "announced before the restart";
+    EXPECT_FALSE(again->isProductPurchased(15)) << "only the product won";
+
+    // The server's shop owns it now: the configuration lets it go.
+    ZuXml shop;
+    ASSERT_TRUE(shop.read("<root><products><product id=\"13\" categoryId=\"2\" purchased=\"1\"/>"
+                          "</products></root>",
+                          false));
+    again->loadShopXml(shop);
+    EXPECT_TRUE(again->isProductPurchased(13));
+    EXPECT_EQ(again->getConfigParamAsString(std::string(ZuApp::kOwnedProductsParam)), "");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 #include "engine/TextLabel.h"
+#include "game/ZuJellyRules.h"
 #include "ui/ZuAppWorldTestSupport.h"
 #include "utils/ZuUtilsMD5.h"
 
@@ -183,7 +184,9 @@ TEST_F(ZuAppShopBuying, OneCoinShortBuysNothing) {
     EXPECT_EQ(app->playerGetNbCoins(), 149);
     EXPECT_EQ(config("player_item_12"), 0);
     EXPECT_EQ(flushRecordCount(), 0);
-    EXPECT_EQ(app->dialogs.size(), 0u);
+    // Said, not dropped silently.
+    ASSERT_EQ(app->dialogs.size(), 1u);
+    EXPECT_EQ(app->topDialog()->title, "jelly_shop");
 }
 
 TEST_F(ZuAppShopBuying, ThePriceIsShownOnlyWhenItCanBePaid) {
@@ -351,6 +354,29 @@ TEST_F(ZuAppShopList, BuyingWithTheShopOpenClosesIt) {
     app->purchaseProductEnded("71");
     EXPECT_EQ(app->mShopScrollView, nullptr);
     EXPECT_EQ(app->playerGetNbCoins(), 990);
+}
+
+// The lose dialog's offers (extra moves, extra time, skipping the level) sold from the
+// packaged shop add no booster: their foreign key names none.
+TEST_F(ZuAppShop, ThePackagedOffersAddNoBooster) {
+    std::string text;
+    ASSERT_TRUE(eng::Files::get().readText(std::string(MORSELMAW_SOURCE_DIR) + "/data/shop.xml", text));
+    app->loadShopXml(*parse(text));
+    std::vector<long> kinds;
+    for (const auto& p : app->products) {
+        if (p.categoryId == kZuProductCategoryBooster) kinds.push_back(p.foreignKey);
+    }
+    ASSERT_FALSE(kinds.empty());
+    app->setConfigParam(ConfigParam::virtualCurrency, 10000L);
+    for (const long offer : {kZuProductExtraMoves, kZuProductExtraTime, kZuProductSkipLevel}) {
+        ASSERT_NE(app->getProduct(offer), nullptr) << offer;
+        app->purchaseProductEnded(std::to_string(offer));
+        for (const long kind : kinds) {
+            EXPECT_EQ(config(ZuApp::getPlayerItemConfigParamName(kind)), 0)
+                << "offer " << offer << " gave booster " << kind;
+        }
+    }
+    EXPECT_EQ(config(ConfigParam::virtualCurrency), 10000 - 120 - 90 - 300);
 }
 
 }  // namespace

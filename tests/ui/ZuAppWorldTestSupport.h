@@ -102,6 +102,7 @@ inline const std::vector<std::string>& dialogPictures() {
         "map_cadenas.png",
         "map_plus.png",
         "gamestart_fond_bonus.png",
+        "gamestart_fond_gamestar_bonus.png",
         "gamestart_nombre bonus.png",
         "partie_slot fond bonus.png",
         "partie_slot selectionne.png",

@@ -75,14 +75,14 @@ LEVEL_END = {
     "bannerWin": ("Delicious!", "Délicieux !"),
     "game_finished": ("So close!", "Si près du but !"),
     "toLeave": ("Leave", "Quitter"),
-    "stroke_1_nom": ("+10 moves", "+10 coups"),
-    "stroke_1_description": ("Ten more moves to finish the level.",
+    "stroke_43_nom": ("+10 moves", "+10 coups"),
+    "stroke_43_description": ("Ten more moves to finish the level.",
                              "Dix coups de plus pour finir le niveau."),
-    "time_1_nom": ("+30 seconds", "+30 secondes"),
-    "time_1_description": ("Thirty more seconds on the clock.",
+    "time_36_nom": ("+30 seconds", "+30 secondes"),
+    "time_36_description": ("Thirty more seconds on the clock.",
                            "Trente secondes de plus au compteur."),
-    "levelbuy_1_nom": ("Skip the level", "Passer le niveau"),
-    "levelbuy_1_description": ("Win this level at once and open the next one.",
+    "levelbuy_37_nom": ("Skip the level", "Passer le niveau"),
+    "levelbuy_37_description": ("Win this level at once and open the next one.",
                                "Gagnez ce niveau tout de suite et ouvrez le suivant."),
 }
 
@@ -120,6 +120,7 @@ LEVEL_FILE = {
 SHOP = {
     "shop": ("Shop", "Boutique"),
     "toBuy": ("Buy", "Acheter"),
+    "not_enough_coins": ("You don't have enough coins.", "Vous n'avez pas assez de pièces."),
     "coins": ("coins", "pièces"),
     "bonus_unlock_title": ("New bonus!", "Nouveau bonus !"),
     "bonus_unlock_description": ("You have unlocked p_title. Enjoy!",
