@@ -49,19 +49,28 @@ TEST(ServerKill, KilledDuringFlushesNeverLosesNorRepeatsAResult) {
     const std::string target = "/m/flush.php?zu_auth_id_inscri=" + id + "&zu_auth_key=" + key +
                                "&os=android&version=1.21&";
 
-    std::mt19937 random(20261230);
-    std::uniform_int_distribution<int> delayUs(0, 15000);
-    const int kKills = 200;
-    const long kPerFlush = 3;
+    // Each record of a flush is its own transaction: with twenty records per flush, a kill
+    // during the upload often falls between two commits. The kills are spread over the time
+    // an upload takes on this build, measured first, so a fast build is hit as often.
+    const long kPerFlush = 20;
     long nextFlushId = 0;
-    int killedBeforeAnswer = 0, committedUnanswered = 0;
-    for (int round = 0; round < kKills; ++round) {
-        // The records the game holds: three lost level-1 results, so each one applied adds
-        // exactly one play and nothing else.
+    auto makeBody = [&](int round) {
         ZuXmlNode data("flush_data");
+        // Lost level-1 results: each one applied adds one play and nothing else.
         for (long k = 0; k < kPerFlush; ++k) ServerTestAddGameEnd(data, nextFlushId + k, 1, false, 10 + round);
         nextFlushId += kPerFlush;
-        const std::string body = ServerWorld::flushBody("dev-k", data);
+        return ServerWorld::flushBody("dev-k", data);
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(postFlush(server->port(), target, makeBody(-1)).answered);
+    long uploadUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    std::mt19937 random(20261230);
+    std::uniform_int_distribution<long> delayUs(0, std::max(2000L, uploadUs * 3 / 2));
+    const int kKills = 200;
+    int killedBeforeAnswer = 0, committedUnanswered = 0;
+    for (int round = 0; round < kKills; ++round) {
+        const long before = nextFlushId;
+        const std::string body = makeBody(round);
 
         Flushed sent;
         std::thread sender([&] { sent = postFlush(server->port(), target, body); });
@@ -71,14 +80,14 @@ TEST(ServerKill, KilledDuringFlushesNeverLosesNorRepeatsAResult) {
         server->wait();
         if (!sent.answered) {
             ++killedBeforeAnswer;
-            // Whether the kill fell after the commit: the records are stored, the game never
-            // heard so and will send them again.
+            // Whether the kill fell after a commit: records are stored, the game never heard
+            // so and will send them again.
             std::string error;
             auto look = ZuServerStorage::open(db, error);
             ASSERT_TRUE(look) << error;
             auto n = look->counts();
             ASSERT_TRUE(n);
-            if (n->flushes == nextFlushId) ++committedUnanswered;
+            if (n->flushes > before) ++committedUnanswered;
         }
 
         server = std::make_unique<ServerProcess>(args, dir.file("log.txt"));
