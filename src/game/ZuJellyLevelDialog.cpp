@@ -50,8 +50,10 @@ long ZuJellyLevelVC::storedStars() const {
 void ZuJellyLevelVC::dialogPopup(bool start) {
     if (!app) return;
     app->initDialogView();
+    // The word in the player's language, the number grouped like every number.
     const std::string title =
-        start ? "Level " + ZuStringConvert(levelInfo.levelId) : (won ? "youWin" : "youLose");
+        start ? app->localizeText("Level") + " " + app->localizeText(ZuStringConvert(levelInfo.levelId))
+              : (won ? "youWin" : "youLose");
     app->initDialogBgView(start ? "gamestart_fond.png" : "aide_fond.png", title, {0.05f, 0.05f});
     ZuDialog* dialog = app->topDialog();
     if (!dialog || !dialog->content) return;
@@ -88,15 +90,19 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     if (start) {
         app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gamestart_fond_points.png");
         app->createImage(content, {1.2f, 3.1f}, {1.3f, 1.3f}, kGrid, "gamestart_etoile_score.png");
-        app->createLabel(content, {2.6f, 3.1f}, {3.4f, 1.3f}, kGrid, "game_start_objective",
-                         ZuLabelLeft, false, false, 1);
+        // The bar is near white: its words are dark.
+        app->setLabelColor(app->createLabel(content, {2.6f, 3.1f}, {3.4f, 1.3f}, kGrid,
+                                            "game_start_objective", ZuLabelLeft, false, false, 1),
+                           app->mColorDarkTeal);
         const long target = levelInfo.paliers.empty() ? 0 : levelInfo.paliers.front();
         app->createLabel(content, {6, 3.1f}, {2.8f, 1.3f}, kGrid, ZuStringConvert(target),
                          ZuLabelRight, true, false, 1);
     } else {
         app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gameend_fond score victoire.png");
-        app->createLabel(content, {1.4f, 3.1f}, {4, 1.3f}, kGrid, "scoreLabel", ZuLabelLeft, false,
-                         false, 1);
+        // Right of the trophy the bar starts with, dark on its near white.
+        app->setLabelColor(app->createLabel(content, {2.6f, 3.1f}, {2.8f, 1.3f}, kGrid,
+                                            "scoreLabel", ZuLabelLeft, false, false, 1),
+                           app->mColorDarkTeal);
         app->createLabel(content, {5.4f, 3.1f}, {3.4f, 1.3f}, kGrid, ZuStringConvert(score),
                          ZuLabelRight, true, false, 1);
     }
@@ -129,11 +135,18 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
         app->createScrollView(strip, "mRankingScrollView");
     }
     if (!socialLinked()) {
-        app->createLabel(content, {1, 9.7f}, {8, 0.8f}, kGrid, "watch_friends_activity",
-                         ZuLabelCenter, false, false, 2);
+        // The ranking frame is light: the prompt is dark. The button is a pill of its own so
+        // that its word is not written over the network's round picture.
+        // Side by side, so that the prompt's lines have the frame's height to share.
+        app->setLabelColor(app->createLabel(content, {0.8f, 9.6f}, {5, 1.9f}, kGrid,
+                                            "watch_friends_activity", ZuLabelCenter, false, false,
+                                            2),
+                           app->mColorDarkTeal);
         if (eng::MenuItem* connect =
-                app->createButton(content, {3, 10.6f}, {4, 0.9f}, kGrid, "reglages_facebook.png")) {
-            app->createLabel(connect, "connect_facebook", ZuLabelCenter, false, true, 1);
+                app->createButton(content, {5.9f, 10}, {3.4f, 1.1f}, kGrid, "gamestart_jouer.png")) {
+            app->createImage(connect, {0.2f, 1}, {1.4f, 8}, {10, 10}, "reglages_facebook.png");
+            app->createLabel(connect, {1.8f, 1.5f}, {7.6f, 7}, {10, 10}, "connect_facebook",
+                             ZuLabelCenter, false, true, 1);
         }
     }
 

@@ -20,13 +20,15 @@ constexpr float kNeedleEmpty = 322;
 constexpr float kNeedleFull = 125;
 constexpr float kGaugeTopOverT3 = 1.25f;
 
+// Scores and counters are grouped by thousands like every number the player reads.
 void showText(ZuApp* app, eng::Node* node, long value) {
     if (!node) return;
+    const std::string text = ZuStringConvert(value);
     if (auto* label = dynamic_cast<eng::TextLabel*>(node)) {
-        label->setText(ZuStringConvert(value));
+        label->setText(app ? app->localizeText(text) : text);
         return;
     }
-    if (app) app->setLabelText(node, ZuStringConvert(value), false);
+    if (app) app->setLabelText(node, text, true);
 }
 
 void crossFade(eng::Node* out, eng::Node* in) {

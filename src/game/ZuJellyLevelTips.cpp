@@ -313,8 +313,11 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
         setLabelColor(title, kTitleColour);
         fitText(title, 1);
     }
+    // The box's picture has the mascot in its lower right corner: the text and the button
+    // keep to its left.
     if (pointing.swap) {
-        if (eng::MenuItem* text = createLabel(tipPopup, {1, 2.5f}, {8, 7}, grid, tip.descriptionTid,
+        if (eng::MenuItem* text = createLabel(tipPopup, {0.8f, 2.3f}, {6.6f, 7.2f}, grid,
+                                              tip.descriptionTid,
                                               ZuLabelCenter, false, false, 3)) {
             setLabelColor(text, mColorDarkTeal);
             fitText(text, kTextLines);
@@ -322,12 +325,12 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
     } else {
         tipHoldsLock = true;
         if (app) app->incServiceLock();
-        if (eng::MenuItem* text = createLabel(tipPopup, {1, 2.5f}, {8, 4.75f}, grid,
+        if (eng::MenuItem* text = createLabel(tipPopup, {0.8f, 2.3f}, {6.6f, 4.9f}, grid,
                                               tip.descriptionTid, ZuLabelCenter, false, false, 3)) {
             setLabelColor(text, mColorDarkTeal);
             fitText(text, kTextLines);
         }
-        tipOkButton = createButton(tipPopup, {0.15f, 7.5f}, {0.7f, 2}, {1, 10}, "fb_bouton ok.png");
+        tipOkButton = createButton(tipPopup, {0.1f, 7.5f}, {0.6f, 2}, {1, 10}, "fb_bouton ok.png");
         if (tipOkButton) {
             createLabel(tipOkButton, {0, 0.15f}, {1, 0.7f}, {1, 1}, "ok", ZuLabelCenter, false,
                         true, 1);
