@@ -439,6 +439,11 @@ const char* const kPortrait[] = {"startup_fond.png",
 const int kProducts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 15, 16, 36, 37, 43, 46, 50, 55};
 
 const char* const kSounds[] = {"sound_apparition_interface.m4a",
+                               "sound_bouton.m4a",
+                               "sound_echange.m4a",
+                               "sound_echange_refuse.m4a",
+                               "sound_etoile.m4a",
+                               "sound_gameend_win.m4a",
                                "sound_caisse_cassee.m4a",
                                "sound_chaine_cassee.m4a",
                                "sound_creation_eclair_crea_bombe_fusion.m4a",
@@ -450,7 +455,8 @@ const char* const kSounds[] = {"sound_apparition_interface.m4a",
                                "sound_tac.m4a",
                                "sound_tic.m4a",
                                "music_main.m4a",
-                               "music_game.m4a"};
+                               "music_game.m4a",
+                               "music_end.m4a"};
 
 std::string withSuffix(const std::string& name, const std::string& suffix) {
     return name.substr(0, name.size() - 4) + suffix + name.substr(name.size() - 4);

@@ -13,6 +13,7 @@
 #include "platform/headless/HeadlessInput.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/ZuAppWorldTestSupport.h"
+#include "ui/ZuMenu.h"
 #include "utils/ZuUtilsSound.h"
 
 namespace {
@@ -222,6 +223,31 @@ TEST_F(ZuAppSettings, WithSoundOnTheWinningSwapIsHeard) {
     EXPECT_EQ(audio().effectCount("sound_echange_refuse.m4a"), 0);
     EXPECT_EQ(audio().effectCount("sound_gameend_win.m4a"), 1);
     EXPECT_GE(audio().effectCount("sound_etoile.m4a"), 1);
+}
+
+TEST_F(ZuAppSettings, APictureButtonClicksAndAColourOneDoesNot) {
+    auto centre = [](eng::Node* n) {
+        const eng::Size size = n->contentSize();
+        return n->convertToWorldSpace({size.width / 2, size.height / 2});
+    };
+    audio().clearCalls();
+    hands.tap(centre(game->mSettingsOpenButton.get()));
+    headless.advance(1);
+    ASSERT_TRUE(game->mSettingsShown);
+    EXPECT_EQ(audio().effectCount(ZuMenu::kButtonSound), 1);
+    // The shade above the panel closes it without a click.
+    audio().clearCalls();
+    hands.tap({centre(game->mSettingsShade.get()).x, 700});
+    headless.advance(1);
+    ASSERT_FALSE(game->mSettingsShown);
+    EXPECT_EQ(audio().effectCount(ZuMenu::kButtonSound), 0);
+    // With sound off, the gear is silent.
+    game->soundAction(nullptr);
+    audio().clearCalls();
+    hands.tap(centre(game->mSettingsOpenButton.get()));
+    headless.advance(1);
+    ASSERT_TRUE(game->mSettingsShown);
+    EXPECT_EQ(audio().effectCount(ZuMenu::kButtonSound), 0);
 }
 
 TEST_F(ZuAppSettings, TheSwitchesSurviveARestart) {
