@@ -2,24 +2,12 @@
 // the server then holds the result and the coins; a restart sends nothing twice.
 #include "online/OnlineTestSupport.h"
 
-#include <regex>
-
 namespace {
 
 using online::OnlineTest;
 
-// The number after `name` in the admin's output, -1 when it is not there.
-long adminNumber(const std::string& text, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex(name + "[ =\"]+([0-9]+)"))) return -1;
-    return std::stol(m[1]);
-}
-
-// A result record's members (records hold children only).
-void copyRecord(ZuXmlNode& to, const ZuXmlNode& from) {
-    to.setValue(from.getValue());
-    for (const auto& c : from.children) copyRecord(*to.appendChild(c.getType()), c);
-}
+using online::adminNumber;
+using online::copyRecord;
 
 TEST_F(OnlineTest, AFreshInstallationRegistersWinsAndTheServerKeepsTheResult) {
     ASSERT_TRUE(server.start()) << server.log();

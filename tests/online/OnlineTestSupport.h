@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
+#include <string>
 #include <thread>
 
 #include "engine/Http.h"
@@ -14,6 +16,19 @@
 #include "ui/ZuAppWorldTestSupport.h"
 
 namespace online {
+
+// The number after `name` in the admin's output, -1 when it is not there.
+inline long adminNumber(const std::string& text, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(name + "[ =\"]+([0-9]+)"))) return -1;
+    return std::stol(m[1]);
+}
+
+// A result record's members (records hold children only).
+inline void copyRecord(ZuXmlNode& to, const ZuXmlNode& from) {
+    to.setValue(from.getValue());
+    for (const auto& c : from.children) copyRecord(*to.appendChild(c.getType()), c);
+}
 
 class OnlineGame : public ZuJellyApp {
 public:

@@ -16,19 +16,7 @@ namespace {
 using apptest::AppTest;
 using apptest::ProbeApp;
 
-// Decodes %XX escapes (what the server does with a query value or a form body).
-std::string percentDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+using apptest::percentDecode;
 
 class WebRequests : public AppTest {
 protected:
