@@ -40,7 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlocksCase{"NothingButSpace", " \n\t ", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SettingsWindow : public LevelScreenWindow {};
+class SettingsWindow : public LevelScreenWindow {
+protected:
+    void SetUp() override {
+        LevelScreenWindow::SetUp();
+        // Pop-ins are spaced from the last one, which an earlier test may have left in its
+        // own future on the frame clock.
+        gLastPopupAnimation = 0;
+    }
+};
 
 TEST_F(SettingsWindow, ThePanelOverTheStartScreenHasNoQuitButton) {
     start(360, 640);
