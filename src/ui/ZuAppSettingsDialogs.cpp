@@ -13,6 +13,8 @@ constexpr const char* kTraceFile = "ui/ZuAppSettingsDialogs";
 const eng::Vec2 kFrameGrid{591, 596};
 constexpr const char* kPromoPlaceholder = "XXXX-XXX";
 constexpr const char* kPromoFont = "FontRaw.fnt";
+// Of the field's height: at half, the placeholder is wider than the field.
+constexpr float kPromoFontShare = 0.45f;
 const eng::Color3 kPromoPlaceholderColor{166, 166, 166};
 const eng::Color3 kPromoTextColor{0, 0, 0};
 
@@ -46,7 +48,8 @@ void ZuApp::settingsAction(eng::Node* sender) {
             createButton(content, {39, row.y}, {497, 115}, kFrameGrid, "settings_slot.png");
         if (!slot) continue;
         ZuNodeSetName(slot, std::string("settings_row_") + row.label);
-        eng::MenuItem* label = createLabel(slot, {112, 0.4f}, {325, 0.3f}, {497, 1}, row.label,
+        // Two fifths of the slot: at less, a landscape screen draws the rows too small to read.
+        eng::MenuItem* label = createLabel(slot, {112, 0.3f}, {325, 0.4f}, {497, 1}, row.label,
                                            ZuLabelLeft, false, false, 0);
         setLabelColor(label, mColorDarkTeal);
         createImage(slot, {11, 11}, {92, 92}, {497, 115}, row.picture);
@@ -137,7 +140,8 @@ void ZuApp::settingsPromoAction(eng::Node* sender) {
     ZuNodeSetUserData(content, data);
     nodeApplyLayout(content, true, false);
 
-    eng::MenuItem* title = createLabel(content, {0.2f, 0.2f}, {0.6f, 0.1f}, {1, 1},
+    // As wide as the dialog allows: the longer languages would otherwise shrink it past reading.
+    eng::MenuItem* title = createLabel(content, {0.1f, 0.18f}, {0.8f, 0.12f}, {1, 1},
                                        "promoCodeEnterTitle", ZuLabelCenter, true, false, 0);
     setLabelColor(title, mColorTeal);
     eng::MenuItem* redeem = createButton(content, {0.1f, 0.67f}, {0.8f, 0.21f}, {1, 1}, "aide_bouton.png");
@@ -156,7 +160,8 @@ void ZuApp::settingsPromoAction(eng::Node* sender) {
     eng::MenuItem* holder = createButton(content, {0.2f, 0.3f}, {0.6f, 0.21f}, {1, 1}, "");
     if (!holder) return;
     const eng::Size box = holder->contentSize();
-    mPromoCodeField = eng::TextInput::create(kPromoPlaceholder, kPromoFont, box.height / 2, box);
+    mPromoCodeField =
+        eng::TextInput::create(kPromoPlaceholder, kPromoFont, box.height * kPromoFontShare, box);
     mPromoCodeField->setPlaceholderColor(kPromoPlaceholderColor);
     mPromoCodeField->setTextColor(kPromoTextColor);
     // Above the dialog's shade, which would take the tap otherwise.

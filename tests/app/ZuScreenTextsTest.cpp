@@ -102,6 +102,14 @@ bool shown(const eng::Node* node) {
     return true;
 }
 
+bool within(const eng::Node* node, const eng::Node* ancestor) {
+    if (!ancestor) return false;
+    for (; node; node = node->parent()) {
+        if (node == ancestor) return true;
+    }
+    return false;
+}
+
 void collectLabels(eng::Node* node, std::vector<eng::TextLabel*>& out) {
     if (!node || !node->visible()) return;
     if (eng::TextLabel* label = dynamic_cast<eng::TextLabel*>(node)) out.push_back(label);
@@ -179,8 +187,10 @@ protected:
         game = made.get();
     }
 
-    // Every visible label of the scene against the rules; `screen` names the place.
-    void check(const std::string& screen, bool hasText = true) {
+    // Every visible label of the scene against the rules; `screen` names the place. The
+    // labels of `slidAside`, a view pushed partly off the screen on purpose to make room,
+    // may leave the screen with it.
+    void check(const std::string& screen, bool hasText = true, const eng::Node* slidAside = nullptr) {
         SCOPED_TRACE(screen);
         eng::Scene* scene = eng::Stage::get().scene();
         ASSERT_NE(scene, nullptr);
@@ -204,7 +214,7 @@ protected:
                     << "\"" << text << "\" " << box.describe() << " leaves its frame "
                     << worldBox(label->parent()).describe();
             }
-            EXPECT_TRUE(inList(label) || box.inside(screenBox))
+            EXPECT_TRUE(inList(label) || within(label, slidAside) || box.inside(screenBox))
                 << "\"" << text << "\" " << box.describe() << " leaves the screen";
             const float line = (box.top - box.bottom) / static_cast<float>(std::max(1, label->lineCount()));
             EXPECT_GE(line, minLine) << "\"" << text << "\" has lines of " << line
@@ -342,6 +352,65 @@ TEST_P(ScreenTexts, TheLevelItsDialogsTipsAndEnd) {
     level()->showLoseDialog();
     headless.advance(kSettle);
     check("lose offer");
+    while (top()) closeTop();
+}
+
+TEST_P(ScreenTexts, TheStartScreenTheMapAndTheSettings) {
+    start();
+    headless.advance(3);
+    check("start screen");
+    game->playAction(nullptr);
+    headless.advance(2);
+    ASSERT_TRUE(game->worldsViewVisible());
+    check("world map and its HUD");
+
+    // One allowed booster, then the most any packaged level allows.
+    for (const long levelId : {6L, 80L}) {
+        game->levelStart(levelId);
+        headless.advance(1);
+        ASSERT_NE(top(), nullptr) << "level " << levelId;
+        check("level start dialog with boosters, level " + std::to_string(levelId));
+        // Its close button leaves the level as well as the dialog.
+        ASSERT_NE(top()->closeButton, nullptr);
+        top()->closeButton->activate();
+        headless.advance(1);
+        ASSERT_EQ(game->levelVcNode(), nullptr);
+    }
+
+    game->settingsShowAction(nullptr);
+    headless.advance(1);
+    // The map slides up to show the panel under it, its HUD in part off the screen.
+    check("settings overlay", true, game->mMasterView[0].get());
+    game->settingsHideAction(nullptr);
+    headless.advance(1);
+
+    game->settingsAction(nullptr);
+    headless.advance(kSettle);
+    check("settings dialog");
+    closeTop();
+
+    game->helpAction(nullptr);
+    headless.advance(kSettle);
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_NE(top(), nullptr) << "help page " << step;
+        check("help page " + std::to_string(step));
+        if (step < 3) pressMain();
+        headless.advance(kSettle);
+    }
+    while (top()) closeTop();
+
+    game->settingsConditionsAction(nullptr);
+    headless.advance(kSettle);
+    check("terms page");
+    while (top()) closeTop();
+    game->settingsPolicyAction(nullptr);
+    headless.advance(kSettle);
+    check("privacy page");
+    while (top()) closeTop();
+
+    game->settingsPromoAction(nullptr);
+    headless.advance(kSettle);
+    check("promotion code");
     while (top()) closeTop();
 }
 

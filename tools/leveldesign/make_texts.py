@@ -41,7 +41,7 @@ SETTINGS = {
     "help_1": ("Swap two neighbouring pieces to line up three or more of the same kind.",
                "Échangez deux pièces voisines pour en aligner trois ou plus de la même sorte."),
     "help_2": ("Line up four or five pieces to make a bomb, then match it to set it off.",
-               "Alignez quatre ou cinq pièces pour créer une bombe, puis alignez-la pour la faire exploser."),
+               "Alignez-en quatre ou cinq pour créer une bombe, puis faites-la exploser."),
     "help_3": ("Reach the level's goal before your moves or your time run out.",
                "Atteignez l'objectif du niveau avant la fin de vos coups ou de votre temps."),
 }
