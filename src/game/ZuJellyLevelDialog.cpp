@@ -86,24 +86,29 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
         }
     }
 
-    // Score to reach, or score made.
+    // Score to reach, or score made, on a bar that keeps its picture's shape: what is set
+    // over it is laid out in the bar itself, so it stays on it in either orientation.
+    const eng::Vec2 kBarGrid{8, 1.5f};
     if (start) {
-        app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gamestart_fond_points.png");
-        app->createImage(content, {1.2f, 3.1f}, {1.3f, 1.3f}, kGrid, "gamestart_etoile_score.png");
+        eng::MenuItem* bar = app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gamestart_fond_points.png");
+        ZuNodeSetName(bar, "level_dialog_bar");
+        app->createImage(bar, {0.2f, 0.1f}, {1.3f, 1.3f}, kBarGrid, "gamestart_etoile_score.png");
         // The bar is near white: its words are dark.
-        app->setLabelColor(app->createLabel(content, {2.6f, 3.1f}, {3.4f, 1.3f}, kGrid,
+        app->setLabelColor(app->createLabel(bar, {1.6f, 0.1f}, {3.4f, 1.3f}, kBarGrid,
                                             "game_start_objective", ZuLabelLeft, false, false, 1),
                            app->mColorDarkTeal);
         const long target = levelInfo.paliers.empty() ? 0 : levelInfo.paliers.front();
-        app->createLabel(content, {6, 3.1f}, {2.8f, 1.3f}, kGrid, ZuStringConvert(target),
+        app->createLabel(bar, {5, 0.1f}, {2.8f, 1.3f}, kBarGrid, ZuStringConvert(target),
                          ZuLabelRight, true, false, 1);
     } else {
-        app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gameend_fond score victoire.png");
+        eng::MenuItem* bar =
+            app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gameend_fond score victoire.png");
+        ZuNodeSetName(bar, "level_dialog_bar");
         // Right of the trophy the bar starts with, dark on its near white.
-        app->setLabelColor(app->createLabel(content, {2.6f, 3.1f}, {2.8f, 1.3f}, kGrid,
+        app->setLabelColor(app->createLabel(bar, {1.6f, 0.1f}, {2.8f, 1.3f}, kBarGrid,
                                             "scoreLabel", ZuLabelLeft, false, false, 1),
                            app->mColorDarkTeal);
-        app->createLabel(content, {5.4f, 3.1f}, {3.4f, 1.3f}, kGrid, ZuStringConvert(score),
+        app->createLabel(bar, {4.4f, 0.1f}, {3.4f, 1.3f}, kBarGrid, ZuStringConvert(score),
                          ZuLabelRight, true, false, 1);
     }
 

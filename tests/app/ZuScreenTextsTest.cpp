@@ -223,6 +223,30 @@ protected:
         if (hasText) EXPECT_GT(checked, 0u) << "no text on the screen";
     }
 
+    // The level dialogs' score bar keeps its picture's shape, narrower than its place in
+    // landscape: a label set over it (its middle on the bar) lies wholly on the bar.
+    void checkOnBar(const std::string& screen) {
+        SCOPED_TRACE(screen);
+        const eng::Node* bar = ZuNodeGetByName("level_dialog_bar");
+        ASSERT_NE(bar, nullptr);
+        const Box barBox = worldBox(bar);
+        std::vector<eng::TextLabel*> labels;
+        ASSERT_NE(top(), nullptr);
+        collectLabels(top()->content.get(), labels);
+        size_t onBar = 0;
+        for (eng::TextLabel* label : labels) {
+            if (!shown(label) || label->text().empty()) continue;
+            const Box box = worldBox(label);
+            const float x = (box.left + box.right) / 2, y = (box.bottom + box.top) / 2;
+            if (x < barBox.left || x > barBox.right || y < barBox.bottom || y > barBox.top) continue;
+            ++onBar;
+            EXPECT_TRUE(box.inside(barBox)) << "\"" << label->text() << "\" " << box.describe()
+                                            << " runs over the bar " << barBox.describe();
+        }
+        // The words and the number.
+        EXPECT_EQ(onBar, 2u);
+    }
+
     ZuDialog* top() const { return game->topDialog(); }
     ZuJellyLevelVC* level() const { return game->levelVC; }
     void pressMain() {
@@ -287,6 +311,7 @@ TEST_P(ScreenTexts, TheLevelItsDialogsTipsAndEnd) {
     game->levelStart(1);
     headless.advance(1);
     check("level start dialog");
+    checkOnBar("level start dialog");
     pressMain();
     headless.advance(0.6);
     ASSERT_NE(level(), nullptr);
@@ -347,6 +372,7 @@ TEST_P(ScreenTexts, TheLevelItsDialogsTipsAndEnd) {
         level()->dialogPopup(false);
         headless.advance(kSettle);
         check(won ? "end dialog, won" : "end dialog, lost");
+        checkOnBar(won ? "end dialog, won" : "end dialog, lost");
         closeTop();
     }
     level()->showLoseDialog();
