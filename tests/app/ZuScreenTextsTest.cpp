@@ -42,6 +42,7 @@ const Setting kSettings[] = {
     {"fr", "textes_2.xml", {1280, 720}, "FrenchLandscape"},
 };
 
+constexpr const char* kEnglishTexts = "textes_1.xml";
 // A line smaller than this share of the screen's short side cannot be read on a phone
 // (16 pixels of 640).
 constexpr float kMinLineShare = 0.025f;
@@ -138,7 +139,17 @@ protected:
             [language](const eng::HostArgs&) { return eng::HostValue{language}; });
         eng::Files::get().setSearchPaths({MORSELMAW_ASSET_DIR, MORSELMAW_DATA_DIR});
         headless.resize(s.pixels);
-        readTexts(std::string(MORSELMAW_DATA_DIR) + "/" + s.textFile);
+        readTexts(std::string(MORSELMAW_DATA_DIR) + "/" + s.textFile, ids);
+        if (std::string(s.textFile) != kEnglishTexts) {
+            // An English text that differs from this language's own shows a text this
+            // language lacks, filled in from the English built into the game.
+            std::map<std::string, std::string> english;
+            readTexts(std::string(MORSELMAW_DATA_DIR) + "/" + kEnglishTexts, english);
+            for (const auto& [id, text] : english) {
+                const auto own = ids.find(id);
+                if (own == ids.end() || own->second != text) foreign[text] = id;
+            }
+        }
     }
     ~ScreenTexts() override {
         eng::Host::get().reset();
@@ -146,7 +157,7 @@ protected:
         ZuUtilsDeviceOrientationReset();
     }
 
-    void readTexts(const std::string& path) {
+    static void readTexts(const std::string& path, std::map<std::string, std::string>& ids) {
         ZuXml xml;
         xml.read(path, true);
         const ZuXmlNode* root = xml.getRootNode()->getChildByType("root");
@@ -208,6 +219,9 @@ protected:
             EXPECT_FALSE(key != ids.end() && key->second != text)
                 << "shows the text id \"" << text << "\" instead of \"" << key->second << "\"";
             EXPECT_FALSE(looksLikeId(text)) << "shows \"" << text << "\", which reads as an id";
+            const auto english = foreign.find(text);
+            EXPECT_FALSE(english != foreign.end())
+                << "shows \"" << text << "\", the English of " << english->second;
             const Box box = worldBox(label);
             if (label->parent()) {
                 EXPECT_TRUE(box.inside(worldBox(label->parent())))
@@ -262,6 +276,7 @@ protected:
     }
 
     std::map<std::string, std::string> ids;  // the language file: id -> text
+    std::map<std::string, std::string> foreign;  // English text -> its id, where the language differs
     OfflineGame* game = nullptr;
 };
 
