@@ -49,6 +49,14 @@ long ZuJellyLevelVC::storedStars() const {
 
 void ZuJellyLevelVC::dialogPopup(bool start) {
     if (!app) return;
+    // Named rows the application lays out again when the screen turns; placed for the
+    // present orientation from the start.
+    const auto place = [this](eng::Node* node, const char* name) {
+        if (!node) return;
+        ZuNodeSetName(node, name);
+        // Its children too: a label's text is placed in its box.
+        app->nodeApplyLayout(node, true, false);
+    };
     app->initDialogView();
     // The word in the player's language, the number grouped like every number.
     const std::string title =
@@ -91,7 +99,7 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     const eng::Vec2 kBarGrid{8, 1.5f};
     if (start) {
         eng::MenuItem* bar = app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gamestart_fond_points.png");
-        ZuNodeSetName(bar, "level_dialog_bar");
+        place(bar, "level_dialog_bar");
         app->createImage(bar, {0.2f, 0.1f}, {1.3f, 1.3f}, kBarGrid, "gamestart_etoile_score.png");
         // The bar is near white: its words are dark.
         app->setLabelColor(app->createLabel(bar, {1.6f, 0.1f}, {3.4f, 1.3f}, kBarGrid,
@@ -103,7 +111,7 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     } else {
         eng::MenuItem* bar =
             app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gameend_fond score victoire.png");
-        ZuNodeSetName(bar, "level_dialog_bar");
+        place(bar, "level_dialog_bar");
         // Right of the trophy the bar starts with, dark on its near white.
         app->setLabelColor(app->createLabel(bar, {1.6f, 0.1f}, {2.8f, 1.3f}, kBarGrid,
                                             "scoreLabel", ZuLabelLeft, false, false, 1),
@@ -115,8 +123,9 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     // Boosters before play, the character after.
     if (start) dialogPopupBoosters(content);
     if (!start) {
-        app->createImage(content, {3, 4.7f}, {4, 2.4f}, kGrid,
-                         won ? "gameend_perso victoire.png" : "gameend_perso.png");
+        place(app->createImage(content, {3, 4.7f}, {4, 2.4f}, kGrid,
+                               won ? "gameend_perso victoire.png" : "gameend_perso.png"),
+              "level_dialog_character");
     }
 
     // Main button.
@@ -125,30 +134,37 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
         start ? "levelActionPlay" : (won ? "levelActionPlayNext" : "levelActionReplay");
     if (eng::MenuItem* main =
             app->createButton(content, {3, 7.3f}, {4, 1.5f}, kGrid, "gamestart_jouer.png")) {
+        place(main, "level_dialog_main");
         app->createLabel(main, {1, 1}, {8, 8}, {10, 10}, label, ZuLabelCenter, false, true, 1);
         main->setCallback([self, action](eng::MenuItem*) { self->levelDialogButton(action); });
         dialog->mainButton = main;
     }
 
     // Friends' ranking of this level; the social features fill the list.
-    app->createImage(content, {0.5f, 9}, {9, 2.6f}, kGrid, "gamestart_cadre_classement.png");
-    app->createLabel(content, {1, 9}, {8, 0.6f}, kGrid, "ranking", ZuLabelCenter, true, false, 1);
+    // In landscape its art is a tall column at the dialog's side, the rest beside it.
+    place(app->createImage(content, {0.5f, 9}, {9, 2.6f}, kGrid, "gamestart_cadre_classement.png"),
+          "level_dialog_ranking_frame");
+    place(app->createLabel(content, {1, 9}, {8, 0.6f}, kGrid, "ranking", ZuLabelCenter, true, false, 1),
+          "level_dialog_ranking_label");
     if (eng::Node* strip = app->createSubview(content, "mRankingStrip")) {
         // The strip is only the ranking frame's inside: a list covering the whole dialog
         // would take the taps meant for Play and the close button.
         ZuNodeSetMetrixAndLayout(strip, {0.5f, 9.6f}, {9, 2}, kGrid);
+        place(strip, "level_dialog_ranking_strip");
         app->createScrollView(strip, "mRankingScrollView");
     }
     if (!socialLinked()) {
         // The ranking frame is light: the prompt is dark. The button is a pill of its own so
         // that its word is not written over the network's round picture.
         // Side by side, so that the prompt's lines have the frame's height to share.
-        app->setLabelColor(app->createLabel(content, {0.8f, 9.6f}, {5, 1.9f}, kGrid,
-                                            "watch_friends_activity", ZuLabelCenter, false, false,
-                                            2),
-                           app->mColorDarkTeal);
+        eng::Node* prompt = app->createLabel(content, {0.8f, 9.6f}, {5, 1.9f}, kGrid,
+                                             "watch_friends_activity", ZuLabelCenter, false,
+                                             false, 2);
+        app->setLabelColor(prompt, app->mColorDarkTeal);
+        place(prompt, "level_dialog_ranking_prompt");
         if (eng::MenuItem* connect =
                 app->createButton(content, {5.9f, 10}, {3.4f, 1.1f}, kGrid, "gamestart_jouer.png")) {
+            place(connect, "level_dialog_ranking_connect");
             app->createImage(connect, {0.2f, 1}, {1.4f, 8}, {10, 10}, "reglages_facebook.png");
             app->createLabel(connect, {1.8f, 1.5f}, {7.6f, 7}, {10, 10}, "connect_facebook",
                              ZuLabelCenter, false, true, 1);
@@ -172,6 +188,8 @@ void ZuJellyLevelVC::dialogPopupBoosters(eng::Node* content) {
     eng::MenuItem* frame = app->createImage(content, {1, 4.7f}, {8, 2.4f}, kGrid,
                                             "gamestart_fond_gamestar_bonus.png");
     if (!frame) return;
+    ZuNodeSetName(frame, "level_dialog_middle");
+    app->levelDialogNodeLayout(frame);
     const float columns = static_cast<float>(std::max<size_t>(kinds.size(), 3));
     // Centred in the frame, however many there are.
     const float first = (columns - static_cast<float>(kinds.size())) * 0.5f;

@@ -430,6 +430,9 @@ public:
     virtual void fbDisconnectDialogAction(eng::Node* sender) { (void)sender; }
     // The overlay's layout rows ("settings_N", "reglages_fond.png"); false for other nodes.
     bool settingsNodeLayout(eng::Node* node);
+    // The level dialogs' rows that move with the orientation ("level_dialog_..."); false
+    // for other nodes.
+    bool levelDialogNodeLayout(eng::Node* node);
     // Builds the overlay in the first master view (once; initAndShowViews calls it).
     void settingsViewInit();
     // How far the panel reaches below the screen: the lift of the screens while it is open.

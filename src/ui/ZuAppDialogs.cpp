@@ -467,3 +467,46 @@ void ZuApp::quitAction(eng::Node* sender) {
     }
     settingsHideAction(sender);
 }
+
+// ---- the level dialogs' rows ----
+
+namespace {
+
+struct LevelDialogRow {
+    const char* name;
+    eng::Vec2 portraitPosition, portraitSize;
+    eng::Vec2 landscapePosition, landscapeSize;
+};
+
+// On the dialog's grid of 10 x 12. The ranking's landscape art is a tall column: in
+// landscape the ranking stands at the right below the stars, and the bar, the boosters or
+// character and the main button share the width left of it.
+const LevelDialogRow kLevelDialogRows[] = {
+    {"level_dialog_bar", {1, 3}, {8, 1.5f}, {0.2f, 3}, {6.6f, 1.5f}},
+    {"level_dialog_middle", {1, 4.7f}, {8, 2.4f}, {0.4f, 4.7f}, {6.2f, 2.4f}},
+    {"level_dialog_character", {3, 4.7f}, {4, 2.4f}, {1.5f, 4.7f}, {4, 2.4f}},
+    {"level_dialog_main", {3, 7.3f}, {4, 1.5f}, {1.5f, 7.3f}, {4, 1.5f}},
+    {"level_dialog_ranking_frame", {0.5f, 9}, {9, 2.6f}, {6.9f, 3}, {3, 8.5f}},
+    {"level_dialog_ranking_label", {1, 9}, {8, 0.6f}, {7.35f, 3.6f}, {2.1f, 0.6f}},
+    {"level_dialog_ranking_strip", {0.5f, 9.6f}, {9, 2}, {7.35f, 4.3f}, {2.1f, 6.9f}},
+    {"level_dialog_ranking_prompt", {0.8f, 9.6f}, {5, 1.9f}, {7.4f, 5}, {2, 3}},
+    {"level_dialog_ranking_connect", {5.9f, 10}, {3.4f, 1.1f}, {7.35f, 9}, {2.1f, 1}},
+};
+
+}  // namespace
+
+bool ZuApp::levelDialogNodeLayout(eng::Node* node) {
+    const std::string name = ZuNodeGetName(node);
+    if (name.compare(0, 13, "level_dialog_") != 0) return false;
+    for (const LevelDialogRow& row : kLevelDialogRows) {
+        if (name != row.name) continue;
+        const eng::Vec2 grid{10, 12};
+        if (mIsPortrait) {
+            ZuNodeSetMetrixAndLayout(node, row.portraitPosition, row.portraitSize, grid);
+        } else {
+            ZuNodeSetMetrixAndLayout(node, row.landscapePosition, row.landscapeSize, grid);
+        }
+        return true;
+    }
+    return false;
+}

@@ -23,6 +23,7 @@ bool ZuApp::nodeLayout(eng::Node* node) {
     if (shopNodeLayout(node)) return true;
     if (worldsNodeLayout(node)) return true;
     if (settingsNodeLayout(node)) return true;
+    if (levelDialogNodeLayout(node)) return true;
     return false;
 }
 

@@ -79,6 +79,8 @@ eng::MenuItem* ZuVC::createRawButtonInternal(eng::Node* parent, const std::strin
     }
     ZuNodeUserData data;
     data.name = name;
+    // Kept even when the picture is missing: the node may be renamed for its layout row.
+    data.imageName = name;
     eng::Ref<eng::MenuItem> item;
     if (!name.empty()) {
         std::string file = name;
@@ -87,7 +89,6 @@ eng::MenuItem* ZuVC::createRawButtonInternal(eng::Node* parent, const std::strin
             loadSprite(file, enabled ? &selected : nullptr, enabled ? &disabled : nullptr);
         if (normal) {
             item = eng::MenuItem::create(normal, selected, disabled);
-            data.imageName = name;
             data.imageFile = file;
             applyPressLook(item.get());
         } else {

@@ -23,6 +23,7 @@
 #include "ui/ZuAppTestSupport.h"
 #include "ui/ZuNode.h"
 #include "ui/ZuTrack.h"
+#include "ui/ZuVC.h"
 #include "utils/ZuUtilsLocalize.h"
 #include "utils/ZuXml.h"
 
@@ -261,6 +262,28 @@ protected:
         EXPECT_EQ(onBar, 2u);
     }
 
+    // The ranking's landscape art is a tall column: in landscape its frame must stand as
+    // one, with the prompt and the Connect button inside it rather than beside or over it.
+    void checkRanking(const std::string& screen) {
+        SCOPED_TRACE(screen);
+        const eng::Node* frame = ZuNodeGetByName("level_dialog_ranking_frame");
+        const eng::Node* prompt = ZuNodeGetByName("level_dialog_ranking_prompt");
+        const eng::Node* connect = ZuNodeGetByName("level_dialog_ranking_connect");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_NE(connect, nullptr);
+        // Portrait keeps its wide frame with the prompt and the button set along it.
+        const eng::Size view = eng::Stage::get().visibleSize();
+        if (view.width <= view.height) return;
+        const Box box = worldBox(frame);
+        EXPECT_GE(box.top - box.bottom, box.right - box.left)
+            << "the ranking frame " << box.describe() << " is wider than tall";
+        EXPECT_TRUE(worldBox(prompt).inside(box))
+            << "the prompt " << worldBox(prompt).describe() << " leaves the ranking frame " << box.describe();
+        EXPECT_TRUE(worldBox(connect).inside(box))
+            << "Connect " << worldBox(connect).describe() << " leaves the ranking frame " << box.describe();
+    }
+
     ZuDialog* top() const { return game->topDialog(); }
     ZuJellyLevelVC* level() const { return game->levelVC; }
     void pressMain() {
@@ -327,6 +350,15 @@ TEST_P(ScreenTexts, TheLevelItsDialogsTipsAndEnd) {
     headless.advance(1);
     check("level start dialog");
     checkOnBar("level start dialog");
+    checkRanking("level start dialog");
+    // Turned while it is open, and back: the rows follow the screen.
+    for (const char* turn : {"turned", "turned back"}) {
+        const bool portrait = ZuUtilsDeviceOrientationIsPortrait();
+        ZuUtilsSetDeviceOrientation(portrait ? "landscape" : "portrait");
+        headless.advance(1);
+        check(std::string("level start dialog, ") + turn);
+        checkRanking(std::string("level start dialog, ") + turn);
+    }
     pressMain();
     headless.advance(0.6);
     ASSERT_NE(level(), nullptr);
@@ -388,6 +420,7 @@ TEST_P(ScreenTexts, TheLevelItsDialogsTipsAndEnd) {
         headless.advance(kSettle);
         check(won ? "end dialog, won" : "end dialog, lost");
         checkOnBar(won ? "end dialog, won" : "end dialog, lost");
+        checkRanking(won ? "end dialog, won" : "end dialog, lost");
         closeTop();
     }
     level()->showLoseDialog();

@@ -532,7 +532,9 @@ TEST_F(EndOfLevel, TheStartDialogLightsTheStarsEarnedBeforeAndItsButtonsHandOver
 // Whether a node made from that picture is in the subtree.
 bool holdsPicture(eng::Node* node, const std::string& picture) {
     if (!node) return false;
-    if (ZuNodeGetUserData(node).name == picture) return true;
+    // A picture's node may carry a layout name of its own: the asset it was asked with counts.
+    const ZuNodeUserData data = ZuNodeGetUserData(node);
+    if (data.name == picture || data.imageName == picture) return true;
     for (const auto& child : node->children()) {
         if (holdsPicture(child.get(), picture)) return true;
     }
