@@ -3,6 +3,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "game/ZuJellyApp.h"
+#include "ui/ZuBridge.h"
 #include "utils/ZuUtilsTrace.h"
 
 namespace {
@@ -12,6 +13,8 @@ constexpr const char* kTraceFile = "app/ZuAppDelegate";
 bool ZuAppDelegate::didFinishLaunching() {
     auto& stage = eng::Stage::get();
     stage.setFrameInterval(kFrameInterval);
+    // The host's reports (login, share, orientation) reach the game from the first frame.
+    ZuBridgeListen();
     auto scene = ZuJellyApp::scene();
     if (!scene) {
         eng::log("the application could not start");

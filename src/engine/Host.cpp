@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/Ticker.h"
 
 namespace eng {
 namespace {
@@ -238,14 +239,20 @@ Host& Host::get() {
 
 bool Host::add(const std::string& cls, const std::string& name, const std::string& signature,
                bool instance, HostFunction fn) {
+    return fill(mMethods, cls, name, signature, instance, std::move(fn)) != nullptr;
+}
+
+HostMethod* Host::fill(std::map<Key, std::unique_ptr<HostMethod>>& methods,
+                       const std::string& cls, const std::string& name,
+                       const std::string& signature, bool instance, HostFunction fn) {
     std::vector<size_t> params;
     size_t result = 0;
     if (cls.empty() || name.empty() || !parseSignature(signature, params, result)) {
         log("Host: cannot register %s: bad class, name or signature",
             keyText(cls, name, signature).c_str());
-        return false;
+        return nullptr;
     }
-    auto& slot = mMethods[Key{cls, name, signature, instance}];
+    auto& slot = methods[Key{cls, name, signature, instance}];
     if (!slot) slot = std::make_unique<HostMethod>();
     slot->mCls = cls;
     slot->mName = name;
@@ -254,7 +261,7 @@ bool Host::add(const std::string& cls, const std::string& name, const std::strin
     slot->mParams = std::move(params);
     slot->mResult = result;
     slot->mFn = std::move(fn);
-    return true;
+    return slot.get();
 }
 
 bool Host::registerMethod(const std::string& cls, const std::string& name,
@@ -270,6 +277,15 @@ bool Host::registerInstanceMethod(const std::string& cls, const std::string& nam
 const HostMethod* Host::find(const Key& key) {
     const auto it = mMethods.find(key);
     if (it != mMethods.end()) return it->second.get();
+    if (mBackend) {
+        const auto& [cls, name, signature, instance] = key;
+        if (HostFunction fn = mBackend->resolve(cls, name, signature, instance)) {
+            // The same handle for the same method at every lookup, refilled each time.
+            if (HostMethod* m = fill(mResolved, cls, name, signature, instance, std::move(fn))) {
+                return m;
+            }
+        }
+    }
     if (mLogMisses && !mMissed[key]) {
         mMissed[key] = true;
         log("Host: no method %s",
@@ -338,11 +354,54 @@ HostValue Host::invoke(const HostMethod& m, HostArgs args) {
     return throughHost(std::move(result));
 }
 
+void Host::listen(const std::string& report, HostListener fn) {
+    mListeners[report] = std::move(fn);
+    // Replaces the same system when already there.
+    ticker().addSystem("host", [](float) { Host::get().deliverReports(); });
+}
+
+void Host::report(const std::string& name, HostArgs args) {
+    for (auto& a : args) a = throughHost(std::move(a));
+    std::lock_guard<std::mutex> lock(mReportsMutex);
+    mReports.emplace_back(name, std::move(args));
+}
+
+size_t Host::pendingReports() const {
+    std::lock_guard<std::mutex> lock(mReportsMutex);
+    return mReports.size();
+}
+
+size_t Host::deliverReports() {
+    std::vector<std::pair<std::string, HostArgs>> reports;
+    {
+        std::lock_guard<std::mutex> lock(mReportsMutex);
+        reports.swap(mReports);
+    }
+    size_t delivered = 0;
+    for (const auto& [name, args] : reports) {
+        const auto it = mListeners.find(name);
+        if (it == mListeners.end() || !it->second) {
+            log("Host: nobody listens for the report %s", name.c_str());
+            continue;
+        }
+        // Copied: a listener may replace itself.
+        const HostListener fn = it->second;
+        fn(args);
+        ++delivered;
+    }
+    return delivered;
+}
+
 void Host::reset() {
     mMethods.clear();
+    mResolved.clear();
     mMissed.clear();
     mCalls.clear();
     mLogMisses = true;
+    mBackend = nullptr;
+    mListeners.clear();
+    std::lock_guard<std::mutex> lock(mReportsMutex);
+    mReports.clear();
 }
 
 }  // namespace eng

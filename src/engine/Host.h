@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -71,6 +72,22 @@ private:
     HostFunction mFn;
 };
 
+// Where lookups that no registered method answers go: a real host application (the
+// Java virtual machine through JNI). Asked again at every lookup, so a host that gains or
+// loses a method is seen at the next call.
+class HostBackend {
+public:
+    virtual ~HostBackend() = default;
+    // The function that calls the host's method, or an empty function when the host has
+    // no such method. For an instance method the function gets the object first.
+    virtual HostFunction resolve(const std::string& cls, const std::string& name,
+                                 const std::string& signature, bool instance) = 0;
+};
+
+// What the game does with a report of the host (the outcome of a login, of a share, the
+// device orientation): the report's arguments, on the main thread.
+using HostListener = std::function<void(const HostArgs& args)>;
+
 // One call made through the facility, as recorded for tests.
 struct HostCall {
     std::string cls, name, signature;
@@ -99,6 +116,22 @@ public:
                                          const std::string& signature);
     void setLogMisses(bool on) { mLogMisses = on; }
 
+    // A real host behind the registry (nullptr: none). Not owned.
+    void setBackend(HostBackend* backend) { mBackend = backend; }
+    HostBackend* backend() const { return mBackend; }
+
+    // ---- host to game ----
+    // The host reports from whatever thread it likes; the game's listeners run later on
+    // the main thread, in the order reported, from the frame loop (the engine's ticker),
+    // so game code never runs beside the frame. Without a listener a report is logged and
+    // dropped. listen() and deliverReports() are main-thread calls; report() is safe from
+    // any thread.
+    void listen(const std::string& report, HostListener fn);
+    void report(const std::string& name, HostArgs args = {});
+    // Runs the reports queued so far; returns how many had a listener.
+    size_t deliverReports();
+    size_t pendingReports() const;
+
     // Calls a static method. Arguments must match the signature in number and kind;
     // otherwise nothing is called, the mismatch is logged and the result is empty. A
     // result of the wrong kind is logged and comes back empty too. Strings go through
@@ -109,7 +142,8 @@ public:
 
     const std::vector<HostCall>& calls() const { return mCalls; }
     void clearCalls() { mCalls.clear(); }
-    // Forgets every method (handles become invalid), call and logged miss. Tests.
+    // Forgets every method (handles become invalid), call, logged miss, listener and
+    // queued report, and the backend. Tests.
     void reset();
 
 private:
@@ -117,13 +151,21 @@ private:
     using Key = std::tuple<std::string, std::string, std::string, bool>;
     bool add(const std::string& cls, const std::string& name, const std::string& signature,
              bool instance, HostFunction fn);
+    HostMethod* fill(std::map<Key, std::unique_ptr<HostMethod>>& methods, const std::string& cls,
+                     const std::string& name, const std::string& signature, bool instance,
+                     HostFunction fn);
     const HostMethod* find(const Key& key);
     HostValue invoke(const HostMethod& method, HostArgs args);
 
     std::map<Key, std::unique_ptr<HostMethod>> mMethods;
+    std::map<Key, std::unique_ptr<HostMethod>> mResolved;  // found through the backend
     std::map<Key, bool> mMissed;
     std::vector<HostCall> mCalls;
     bool mLogMisses = true;
+    HostBackend* mBackend = nullptr;
+    std::map<std::string, HostListener> mListeners;
+    mutable std::mutex mReportsMutex;
+    std::vector<std::pair<std::string, HostArgs>> mReports;
 };
 
 }  // namespace eng

@@ -183,6 +183,9 @@ public:
     virtual void forgetProgram(Program& program) = 0;
     // Reads back the last frame (RGBA, top row first); empty when unsupported.
     virtual std::vector<uint8_t> readPixels(int& width, int& height) = 0;
+    // The drawing context went away with everything in it: the backend forgets its
+    // objects so the next frame uploads and links again. Nothing for a backend without one.
+    virtual void contextLost() {}
 };
 
 // The installed renderer (a do-nothing one until a backend installs its own).

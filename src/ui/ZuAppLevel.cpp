@@ -2,10 +2,10 @@
 // a life), the level screen loaded in stages half a second apart, the goal dialog that
 // starts play, and closing the level to return to the map or to open the next one.
 #include "engine/Actions.h"
-#include "engine/Host.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "ui/ZuApp.h"
+#include "ui/ZuBridge.h"
 #include "ui/ZuTrack.h"
 #include "utils/ZuString.h"
 #include "utils/ZuTime.h"
@@ -18,21 +18,6 @@ constexpr const char* kTraceFile = "ui/ZuAppLevel";
 constexpr float kLevelFadeInSeconds = 0.3f;
 constexpr float kLevelCloseSeconds = 0.7f;         // twice the standard slide
 constexpr long kPublishQuestionInterval = 604800;  // seven days
-
-// The host's answers the level start needs; a host without the method gives the default.
-bool hostAsk(const char* method, bool fallback) {
-    eng::Host& host = eng::Host::get();
-    const eng::HostMethod* m = host.findMethod(ZuGetJNIBaseUrl(), method, "()Z");
-    if (!m) return fallback;
-    return eng::hostBool(host.call(m), fallback);
-}
-
-void hostPublishLevelPlay(long level) {
-    eng::Host& host = eng::Host::get();
-    const eng::HostMethod* m =
-        host.findMethod(ZuGetJNIBaseUrl(), "fbShareLevelPlayJNI", "(Ljava/lang/String;)V");
-    if (m) host.call(m, {ZuStringConvert(level)});
-}
 
 }  // namespace
 
@@ -135,10 +120,9 @@ void ZuApp::levelViewPreShow() {
 
     const long now = ZuTimeGetSecondsAsLong();
     const long asked = getConfigParamAsLong(ConfigParam::fb_last_request_permissions_date);
-    if (hostAsk("isConnected", true) && hostAsk("fbIsConnectedJNI", false) &&
-        now - asked > kPublishQuestionInterval) {
-        if (hostAsk("fbShareRequestPublishPermissionJNI", true)) {
-            hostPublishLevelPlay(currentLevelId);
+    if (ZuIsConnected(false) && ZuFbIsConnected() && now - asked > kPublishQuestionInterval) {
+        if (ZuFbShareRequestPublishPermission()) {
+            ZuFbShareLevelPlay(currentLevelId);
         } else {
             setConfigParam(ConfigParam::fb_last_request_permissions_date, now);
         }

@@ -469,7 +469,5 @@ void ZuApp::appOpenAnswer(const ZuXmlNode* root) {
 }
 
 void ZuApp::checkForUpdates() {
-    if (getConfigParamAsLong(ConfigParam::update_mandatory) == 0) return;
-    const std::string message = localizeText("update_the_app");
-    if (!ZuForceUpdate(message)) dialogMsg("update_the_app", message);
+    ZuCheckForUpdates();
 }

@@ -3,11 +3,14 @@
 // methods on host objects, and the record of calls tests read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Ticker.h"
 
 namespace {
 
@@ -214,6 +217,88 @@ TEST_F(HostTest, InstanceMethodsRunOnTheObjectTheHostHandedOut) {
     host.callOn(display, HostObject{"com/tandorix/other", 7}, {82L, 194L, 988L, 920L});
     EXPECT_TRUE(rect.empty());
     EXPECT_EQ(host.findInstanceMethod(object, "updateURL", "(Ljava/lang/String;)V"), nullptr);
+}
+
+// A real host behind the registry: asked at every lookup (so a method that appears later is
+// found), never asked for what a registered method answers, and its answers go through the
+// same signature checks.
+class CountingBackend : public eng::HostBackend {
+public:
+    std::vector<std::string> asked;
+    bool hasPushToken = false;
+    eng::HostFunction resolve(const std::string& cls, const std::string& name,
+                              const std::string& signature, bool instance) override {
+        asked.push_back(name + signature + (instance ? " on object" : ""));
+        if (cls != kHostClass) return {};
+        if (name == "getPushTokenJNI" && hasPushToken) {
+            return [](const HostArgs&) { return HostValue{std::string("from-backend")}; };
+        }
+        if (name == "badAnswerJNI") return [](const HostArgs&) { return HostValue{12L}; };
+        return {};
+    }
+};
+
+TEST_F(HostTest, ABackendIsAskedAtEveryLookupAfterTheRegistry) {
+    Host& host = Host::get();
+    CountingBackend backend;
+    host.setBackend(&backend);
+    const char* kText = "()Ljava/lang/String;";
+    EXPECT_EQ(host.findMethod(kHostClass, "getPushTokenJNI", kText), nullptr);
+    backend.hasPushToken = true;
+    const eng::HostMethod* first = host.findMethod(kHostClass, "getPushTokenJNI", kText);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(eng::hostString(host.call(first)), "from-backend");
+    EXPECT_EQ(host.findMethod(kHostClass, "getPushTokenJNI", kText), first);  // same handle
+    EXPECT_EQ(backend.asked.size(), 3u);
+
+    // A registered method wins without the backend being asked.
+    host.registerMethod(kHostClass, "getPushTokenJNI", kText,
+                        [](const HostArgs&) { return HostValue{std::string("registered")}; });
+    EXPECT_EQ(eng::hostString(host.call(host.findMethod(kHostClass, "getPushTokenJNI", kText))),
+              "registered");
+    EXPECT_EQ(backend.asked.size(), 3u);
+
+    // A backend answer of the wrong kind reads as empty, as a registered one would.
+    const eng::HostMethod* bad = host.findMethod(kHostClass, "badAnswerJNI", kText);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(eng::hostString(host.call(bad), "none"), "none");
+    // Instance lookups reach it too, marked as such.
+    host.findInstanceMethod(HostObject{kWebViewClass, 1}, "removeWebView", "()V");
+    EXPECT_EQ(backend.asked.back(), "removeWebView()V on object");
+}
+
+TEST_F(HostTest, ReportsWaitForTheFrameLoopAndGoToTheirListenersInOrder) {
+    Host& host = Host::get();
+    std::vector<std::string> heard;
+    host.listen("a", [&](const HostArgs& args) {
+        heard.push_back("a " + eng::hostString(args.empty() ? HostValue{} : args[0]));
+    });
+    host.listen("b", [&](const HostArgs&) { heard.push_back("b"); });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&host] {
+            for (int i = 0; i < 50; ++i) host.report("b");
+        });
+    }
+    for (auto& t : threads) t.join();
+    host.report("a", {std::string("one")});
+    host.report("nobody");
+    host.report("a", {std::string("bad \xC0 byte")});
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(host.pendingReports(), 203u);
+    eng::ticker().update(0.016f);  // the engine's per-frame systems
+    EXPECT_EQ(host.pendingReports(), 0u);
+    ASSERT_EQ(heard.size(), 202u);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "b"), 200);
+    EXPECT_EQ(heard[200], "a one");
+    EXPECT_EQ(heard[201], "a bad \xEF\xBF\xBD byte");  // texts cross as the host's strings
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) {
+                                return l.find("nobody listens for the report nobody") !=
+                                       std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(host.deliverReports(), 0u);
 }
 
 }  // namespace

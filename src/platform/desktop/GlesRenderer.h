@@ -65,7 +65,7 @@ public:
 
     // The drawing context went away with everything in it: forget every GL name without
     // deleting it, so textures upload and programs link again at the next draw.
-    void contextLost();
+    void contextLost() override;
 
     const RenderStats& lastStats() const;
     // Objects the renderer currently holds on the GPU side.
