@@ -16,6 +16,8 @@ struct ZuServerSettings {
     std::string minVersion;
     // Coins of a new player, as the game starts with.
     long startCoins = 1000;
+    // Rounds of the password digest; tests lower it, the digest records its own.
+    int passwordRounds = 100000;
 };
 
 struct ZuServerContext {
@@ -34,11 +36,16 @@ enum ZuServerError {
     kZuServerErrorUnavailable = 5,  // the database could not be reached
     kZuServerErrorMethod = 6,
     kZuServerErrorTooLarge = 7,
-    kZuServerErrorNotYet = 8,  // an endpoint that comes with a later release
     kZuServerErrorVoucherUnknown = 10,
     kZuServerErrorVoucherUsed = 11,
     kZuServerErrorVoucherExpired = 12,
     kZuServerErrorVoucherUsedUp = 13,
+    kZuServerErrorToken = 20,       // unknown or expired access token
+    kZuServerErrorNotLinked = 21,   // the installation is not linked to an account
+    kZuServerErrorLogin = 22,       // wrong password for that name
+    kZuServerErrorFriendCode = 23,  // unknown or expired friend code
+    kZuServerErrorOwnCode = 24,     // one's own friend code
+    kZuServerErrorAccountForm = 25, // a name or password the server does not take
 };
 
 // Routes one request to its handler: unknown paths, wrong methods and malformed queries
@@ -58,8 +65,25 @@ ZuServerAnswer ZuServerWorld(const ZuServerRequest& req, ZuServerContext& ctx);
 ZuServerAnswer ZuServerLevels(const ZuServerRequest& req, ZuServerContext& ctx);
 ZuServerAnswer ZuServerLanguages(const ZuServerRequest& req, ZuServerContext& ctx);
 ZuServerAnswer ZuServerLanguageFile(const ZuServerRequest& req, ZuServerContext& ctx);
-// Social (ZuServerSocial.cpp)
-ZuServerAnswer ZuServerSocialNotYet(const ZuServerRequest& req, ZuServerContext& ctx);
+// Social network (ZuServerSocial.cpp): accounts and friends of our own, and the game's
+// social calls answered from them.
+ZuServerAnswer ZuServerLogin(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerAccountShow(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerFriendCode(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerFriendAdd(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerPicture(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerFbConnect(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerFbDisconnect(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerFriendsRanking(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerCreditsShare(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerCreditsRequest(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerRequests(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerRequestsCollect(const ZuServerRequest& req, ZuServerContext& ctx);
+ZuServerAnswer ZuServerInvitations(const ZuServerRequest& req, ZuServerContext& ctx);
+// "/m/picture/<account id>.png": the account's picture.
+bool ZuServerIsPicturePath(const std::string& path);
+// The picture of an account, made from its id: the same PNG every time.
+std::string ZuServerPicturePng(long accountId);
 // Reports (ZuServerReports.cpp)
 ZuServerAnswer ZuServerErrorLog(const ZuServerRequest& req, ZuServerContext& ctx);
 
@@ -68,6 +92,10 @@ ZuServerAnswer ZuServerErrorAnswer(int status, int code, const std::string& mess
 // The `player` element of the game's user record, with an "items" entry per booster kind.
 void ZuServerAppendPlayer(ZuXmlNode& root, const ZuServerPlayer& p, const ZuServerContent& content,
                           long now);
+// The registration block (id, key, player) of an installation whose key `key` is.
+bool ZuServerAppendRegistration(ZuXmlNode& root, long playerId, const std::string& key, ZuServerContext& ctx,
+                                const ZuServerRequest& req, const ZuServerContent& content,
+                                ZuServerAnswer& failure);
 // The answer to a request whose installation check did not pass (`status` not Player).
 ZuServerAnswer ZuServerAuthFailure(ZuServerAuth::Status status);
 // Loads the authenticated player and appends it; false (answer set) when that fails.

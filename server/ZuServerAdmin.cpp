@@ -31,22 +31,6 @@ bool parseDate(const std::string& text, long& out) {
     return true;
 }
 
-// A code players can type: 4 letters or digits, '-', 4 more, from an alphabet without the
-// look-alikes 0/O and 1/I. 40 random bits: enough against guessing through the game's
-// one-call-per-code voucher request.
-std::string newCode() {
-    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    std::string key = ZuServerAuthNewKey();
-    if (key.size() < 16) return "";
-    std::string code;
-    for (int i = 0; i < 8; ++i) {
-        int v = std::stoi(key.substr(static_cast<size_t>(i) * 2, 2), nullptr, 16);
-        code += kAlphabet[v % 32];
-        if (i == 3) code += '-';
-    }
-    return code;
-}
-
 int voucherAdd(const std::vector<std::string>& a, ZuServerStorage& storage, std::ostream& out, std::ostream& err) {
     ZuServerVoucher v;
     std::string code;
@@ -86,7 +70,7 @@ int voucherAdd(const std::vector<std::string>& a, ZuServerStorage& storage, std:
         err << "admin voucher-add: give --coins, --lives or --booster KIND:COUNT\n";
         return 2;
     }
-    if (code.empty()) code = newCode();
+    if (code.empty()) code = ZuServerNewTypedCode();
     std::string normal = ZuServerVoucherNormalize(code);
     if (normal.empty() || normal.size() > 64) {
         err << "admin voucher-add: a code has 1 to 64 characters\n";
@@ -122,6 +106,41 @@ int playerShow(const std::vector<std::string>& a, ZuServerStorage& storage, cons
     ZuServerAppendPlayer(root, *p, content ? *content : empty, static_cast<long>(std::time(nullptr)));
     out << root.getChildByIndex(0)->serialize() << "\n";
     out << "device " << p->deviceId << ", registered " << p->createdAt << ", last seen " << p->lastSeenAt << "\n";
+    return 0;
+}
+
+int friendsAdd(const std::vector<std::string>& a, ZuServerStorage& storage, std::ostream& out, std::ostream& err) {
+    long x = 0, y = 0;
+    if (a.size() != 3 || !number(a[1], x) || !number(a[2], y) || x == y) {
+        err << "admin friends-add: give two different account ids\n";
+        return 2;
+    }
+    bool already = false;
+    if (!storage.makeFriends(x, y, static_cast<long>(std::time(nullptr)), already)) {
+        err << "admin friends-add: no such account, or the database cannot be written\n";
+        return 1;
+    }
+    out << "accounts " << x << " and " << y << (already ? " were friends already\n" : " are friends now\n");
+    return 0;
+}
+
+int accountShow(const std::vector<std::string>& a, ZuServerStorage& storage, std::ostream& out, std::ostream& err) {
+    long id = 0;
+    if (a.size() != 2 || !number(a[1], id)) {
+        err << "admin account: give one account id\n";
+        return 2;
+    }
+    bool failed = false;
+    auto account = storage.loadAccount(id, failed);
+    auto friends = account ? storage.friendsOf(id, 0) : std::nullopt;
+    if (!account || !friends) {
+        err << (failed || account ? "admin account: the database cannot be read\n" : "admin account: no such account\n");
+        return 1;
+    }
+    out << "account " << account->id << " \"" << account->name << "\", made " << account->createdAt << "\n";
+    out << friends->size() << " friends";
+    for (const auto& f : *friends) out << (&f == &friends->front() ? ": " : ", ") << f.id << " \"" << f.name << "\"";
+    out << "\n";
     return 0;
 }
 
@@ -225,6 +244,8 @@ const char* ZuServerAdminUsage() {
            "  publish DIR        checks the content folder DIR and copies it over --content; levels\n"
            "                     whose definition changed get a higher last_update_config\n"
            "  player ID          prints the player record of an installation\n"
+           "  account ID         prints an account of the social network and its friends\n"
+           "  friends-add A B    makes the accounts A and B friends\n"
            "  counts             prints the number of players, results, codes and crash reports\n"
            "  crashes [N]        prints the N (10) newest crash reports\n";
 }
@@ -248,7 +269,8 @@ int ZuServerAdminRun(const std::vector<std::string>& args, const std::string& db
         }
         return 0;
     }
-    if (cmd != "voucher-add" && cmd != "player" && cmd != "counts" && cmd != "crashes") {
+    if (cmd != "voucher-add" && cmd != "player" && cmd != "counts" && cmd != "crashes" && cmd != "account" &&
+        cmd != "friends-add") {
         err << "admin: unknown command " << cmd << "\n" << ZuServerAdminUsage();
         return 2;
     }
@@ -260,6 +282,8 @@ int ZuServerAdminRun(const std::vector<std::string>& args, const std::string& db
     }
     if (cmd == "voucher-add") return voucherAdd(args, *storage, out, err);
     if (cmd == "player") return playerShow(args, *storage, contentDir, out, err);
+    if (cmd == "account") return accountShow(args, *storage, out, err);
+    if (cmd == "friends-add") return friendsAdd(args, *storage, out, err);
     if (cmd == "counts") {
         auto n = storage->counts();
         if (!n) {

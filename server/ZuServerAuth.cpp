@@ -25,6 +25,44 @@ std::string ZuServerAuthNewKey() {
     return hex(bytes, sizeof bytes);
 }
 
+std::string ZuServerAuthNewToken() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
+    return hex(bytes, sizeof bytes);
+}
+
+namespace {
+
+std::string pbkdf2(const std::string& password, const std::string& salt, int rounds) {
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          rounds, EVP_sha256(), sizeof out, out) != 1)
+        return "";
+    return hex(out, sizeof out);
+}
+
+}  // namespace
+
+std::string ZuServerAuthPasswordDigest(const std::string& password, int rounds) {
+    std::string salt = ZuServerAuthNewKey();
+    if (salt.empty() || rounds < 1) return "";
+    std::string digest = pbkdf2(password, salt, rounds);
+    if (digest.empty()) return "";
+    return "pbkdf2-sha256$" + std::to_string(rounds) + "$" + salt + "$" + digest;
+}
+
+bool ZuServerAuthPasswordMatches(const std::string& password, const std::string& stored) {
+    const std::string prefix = "pbkdf2-sha256$";
+    if (stored.rfind(prefix, 0) != 0) return false;
+    size_t a = prefix.size(), b = stored.find('$', a), c = b == std::string::npos ? b : stored.find('$', b + 1);
+    if (c == std::string::npos) return false;
+    auto rounds = ZuServerParseId(stored.substr(a, b - a));
+    if (!rounds || *rounds < 1 || *rounds > 10000000) return false;
+    std::string digest = pbkdf2(password, stored.substr(b + 1, c - b - 1), static_cast<int>(*rounds));
+    return ZuServerAuthEqual(digest, stored.substr(c + 1));
+}
+
 std::string ZuServerAuthHash(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;

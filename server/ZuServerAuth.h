@@ -14,6 +14,14 @@ std::string ZuServerAuthNewKey();
 // SHA-256 as 64 lower-case hexadecimal digits.
 std::string ZuServerAuthHash(const std::string& text);
 bool ZuServerAuthEqual(const std::string& a, const std::string& b);
+// 64 lower-case hexadecimal digits (256 random bits): access tokens; "" when the generator fails.
+std::string ZuServerAuthNewToken();
+
+// Passwords are what people choose, so they get the slow salted digest (PBKDF2-HMAC-SHA256)
+// that makes guessing from a stolen database costly: "pbkdf2-sha256$ROUNDS$SALT$DIGEST".
+std::string ZuServerAuthPasswordDigest(const std::string& password, int rounds);
+// Whether `password` gives `stored` (constant-time comparison of the digests).
+bool ZuServerAuthPasswordMatches(const std::string& password, const std::string& stored);
 
 struct ZuServerAuth {
     enum class Status {

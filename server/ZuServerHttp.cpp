@@ -56,7 +56,7 @@ struct ZuServerHttp::Impl {
         if (options.logRequests) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             // The path only: queries and bodies carry keys, tokens and codes.
-            ZuServerLog("%s %s %d %.1fms", hr.method.c_str(), req.path.c_str(), answer.status, ms);
+            ZuServerLog("%s %s %d %.1fms", hr.method.c_str(), ZuServerLogRedact(req.path).c_str(), answer.status, ms);
         }
     }
 };
@@ -114,7 +114,7 @@ bool ZuServerHttp::bind(std::string& error) {
                                              : ZuServerErrorAnswer(res.status, kZuServerErrorBadRequest, "bad request");
         a.status = res.status;
         m.send(a, res);
-        if (m.options.logRequests) ZuServerLog("%s %s %d", req.method.c_str(), req.path.c_str(), res.status);
+        if (m.options.logRequests) ZuServerLog("%s %s %d", req.method.c_str(), ZuServerLogRedact(req.path).c_str(), res.status);
     });
     s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;

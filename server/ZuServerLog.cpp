@@ -26,3 +26,21 @@ void ZuServerLog(const char* format, ...) {
     std::lock_guard<std::mutex> lock(mutex);
     std::fprintf(stderr, "%s\n", line);
 }
+
+std::string ZuServerLogRedact(const std::string& text) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i;
+        while (j < text.size() && hex(text[j])) ++j;
+        if (j - i >= 16) {
+            out += "[redacted]";
+        } else {
+            out.append(text, i, j - i);
+            if (j < text.size()) out += text[j];
+            ++j;
+        }
+        i = j;
+    }
+    return out;
+}

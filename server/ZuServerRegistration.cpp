@@ -6,6 +6,14 @@
 #include "ZuServerLog.h"
 #include "utils/ZuString.h"
 
+bool ZuServerAppendRegistration(ZuXmlNode& root, long playerId, const std::string& key, ZuServerContext& ctx,
+                                const ZuServerRequest& req, const ZuServerContent& content,
+                                ZuServerAnswer& failure) {
+    root.appendChild("id_inscri")->setValue(playerId);
+    root.appendChild("zu_key")->setValue(key);
+    return ZuServerAppendLoadedPlayer(root, playerId, ctx, req.now, content, failure);
+}
+
 namespace {
 
 constexpr size_t kMaxDeviceId = 64;
@@ -43,14 +51,6 @@ void appendVersion(ZuXmlNode& root, const ZuServerRequest& req, const ZuServerSe
     v->setAttrValue("update_mandatory", mandatory ? 1L : 0L);
 }
 
-// The registration block: id, key, player.
-bool appendRegistration(ZuXmlNode& root, long playerId, const std::string& key, ZuServerContext& ctx,
-                        const ZuServerRequest& req, const ZuServerContent& content, ZuServerAnswer& failure) {
-    root.appendChild("id_inscri")->setValue(playerId);
-    root.appendChild("zu_key")->setValue(key);
-    return ZuServerAppendLoadedPlayer(root, playerId, ctx, req.now, content, failure);
-}
-
 // A fresh installation for this device: its id and a new key (only the key's digest is kept).
 ZuServerAnswer registerInstallation(const ZuServerRequest& req, ZuServerContext& ctx, bool appOpen) {
     std::string device = req.param("device_id");
@@ -71,7 +71,7 @@ ZuServerAnswer registerInstallation(const ZuServerRequest& req, ZuServerContext&
     auto content = ctx.content.current(req.now);
     ZuXmlNode root("root");
     ZuServerAnswer failure;
-    if (!appendRegistration(root, *id, key, ctx, req, *content, failure)) return failure;
+    if (!ZuServerAppendRegistration(root, *id, key, ctx, req, *content, failure)) return failure;
     if (appOpen) {
         appendVersion(root, req, ctx.settings);
         root.appendChild("checkApp");
@@ -100,7 +100,7 @@ ZuServerAnswer ZuServerAppOpen(const ZuServerRequest& req, ZuServerContext& ctx)
     ZuServerAnswer failure;
     // The key is the one the caller has just proved it holds; the game stores whatever the
     // block says, so leaving it out would wipe the key on the device.
-    if (!appendRegistration(root, auth.playerId, req.param("zu_auth_key"), ctx, req, *content, failure))
+    if (!ZuServerAppendRegistration(root, auth.playerId, req.param("zu_auth_key"), ctx, req, *content, failure))
         return failure;
     appendVersion(root, req, ctx.settings);
     root.appendChild("checkApp");

@@ -23,14 +23,18 @@ const Route kRoutes[] = {
     {"/m/seed/levels.php", "GET", ZuServerLevels},
     {"/m/seed/langues.php", "GET", ZuServerLanguages},
     {"/m/errorlog.php", "POST", ZuServerErrorLog},
-    {"/m/fb_connect.php", "GET", ZuServerSocialNotYet},
-    {"/m/fb_deconnect.php", "GET", ZuServerSocialNotYet},
-    {"/m/friends_top_ranking.php", "GET", ZuServerSocialNotYet},
-    {"/m/credits_share.php", "GET", ZuServerSocialNotYet},
-    {"/m/credits_request.php", "GET", ZuServerSocialNotYet},
-    {"/m/requests.php", "GET", ZuServerSocialNotYet},
-    {"/m/requests_clic.php", "POST", ZuServerSocialNotYet},
-    {"/m/invitations.php", "GET", ZuServerSocialNotYet},
+    {"/m/login.php", "POST", ZuServerLogin},
+    {"/m/account.php", "GET", ZuServerAccountShow},
+    {"/m/friend_code.php", "GET", ZuServerFriendCode},
+    {"/m/friend_add.php", "GET", ZuServerFriendAdd},
+    {"/m/fb_connect.php", "GET", ZuServerFbConnect},
+    {"/m/fb_deconnect.php", "GET", ZuServerFbDisconnect},
+    {"/m/friends_top_ranking.php", "GET", ZuServerFriendsRanking},
+    {"/m/credits_share.php", "GET", ZuServerCreditsShare},
+    {"/m/credits_request.php", "GET", ZuServerCreditsRequest},
+    {"/m/requests.php", "GET", ZuServerRequests},
+    {"/m/requests_clic.php", "POST", ZuServerRequestsCollect},
+    {"/m/invitations.php", "GET", ZuServerInvitations},
 };
 
 // "/m/seed/textes_<id>.xml": the language files the language answer links to.
@@ -57,6 +61,10 @@ ZuServerAnswer ZuServerHandle(const ZuServerRequest& req, ZuServerContext& ctx) 
     }
     if (!handler && isLanguageFile(req.path)) {
         handler = ZuServerLanguageFile;
+        method = "GET";
+    }
+    if (!handler && ZuServerIsPicturePath(req.path)) {
+        handler = ZuServerPicture;
         method = "GET";
     }
     if (!handler) return ZuServerErrorAnswer(404, kZuServerErrorNotFound, "unknown address");

@@ -7,10 +7,9 @@
 
 #include "ZuServerLog.h"
 #include "ZuServerSchema.h"
+#include "ZuServerTransaction.h"
 
 namespace {
-
-constexpr int kAttempts = 8;
 
 long num(const std::optional<std::string>& v) { return v ? std::strtol(v->c_str(), nullptr, 10) : 0; }
 
@@ -35,7 +34,7 @@ std::unique_ptr<ZuServerStorage> ZuServerStorage::open(const std::string& url, s
 ZuServerStorage::ZuServerStorage(std::unique_ptr<ZuServerSqlDatabase> db) : mPool(std::move(db)) {}
 
 std::optional<long> ZuServerStorage::createPlayer(const ZuServerNewPlayer& p) {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kZuServerAttempts; ++attempt) {
         auto c = mPool.take();
         if (!c) return std::nullopt;
         std::vector<ZuServerSqlRow> rows;
@@ -102,39 +101,10 @@ bool ZuServerStorage::setVirtualUser(long playerId, long isVirtualUser) {
     return c && c->run("UPDATE players SET is_virtual_user = $2 WHERE id = $1", {playerId, isVirtualUser});
 }
 
-namespace {
-
-enum class Step { Done, Retry, Fail };
-
-// Runs `body` inside a write transaction, again when the database reports a conflict.
-template <typename Body>
-Step inTransaction(ZuServerSqlPool& pool, Body body) {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        auto c = pool.take();
-        if (!c) return Step::Fail;
-        if (!c->begin()) {
-            if (c->lastFailureTransient()) continue;
-            return Step::Fail;
-        }
-        bool commit = false;
-        bool ok = body(*c, commit);
-        if (ok && commit && c->commit()) return Step::Done;
-        if (ok && !commit) {
-            c->rollback();
-            return Step::Done;
-        }
-        bool transient = c->lastFailureTransient();
-        c->rollback();
-        if (!transient) return Step::Fail;
-    }
-    return Step::Fail;
-}
-
-}  // namespace
 
 ZuServerApplyResult ZuServerStorage::applyRecord(long playerId, const ZuServerRecordEffect& e) {
     ZuServerApplyResult result;
-    Step step = inTransaction(mPool, [&](ZuServerSqlConnection& c, bool& commit) {
+    ZuServerStep step = ZuServerInTransaction(mPool, [&](ZuServerSqlConnection& c, bool& commit) {
         result = ZuServerApplyResult();
         std::vector<ZuServerSqlRow> rows;
         // The flush id is claimed first: a replay (or the same record racing in through
@@ -215,7 +185,7 @@ ZuServerApplyResult ZuServerStorage::applyRecord(long playerId, const ZuServerRe
         commit = true;
         return true;
     });
-    if (step != Step::Done) result = ZuServerApplyResult();
+    if (step != ZuServerStep::Done) result = ZuServerApplyResult();
     return result;
 }
 
@@ -240,7 +210,7 @@ bool ZuServerStorage::addVoucher(const ZuServerVoucher& v, long now) {
 ZuServerVoucherOutcome ZuServerStorage::redeemVoucher(long playerId, const std::string& codeHash,
                                                       long now, ZuServerVoucher& redeemed) {
     ZuServerVoucherOutcome outcome = ZuServerVoucherOutcome::Failed;
-    Step step = inTransaction(mPool, [&](ZuServerSqlConnection& c, bool& commit) {
+    ZuServerStep step = ZuServerInTransaction(mPool, [&](ZuServerSqlConnection& c, bool& commit) {
         std::vector<ZuServerSqlRow> rows;
         if (!c.run("SELECT id, coins, lives, booster_kind, booster_count, expires_at, max_uses "
                    "FROM vouchers WHERE code_hash = $1",
@@ -295,7 +265,7 @@ ZuServerVoucherOutcome ZuServerStorage::redeemVoucher(long playerId, const std::
         commit = true;
         return true;
     });
-    return step == Step::Done ? outcome : ZuServerVoucherOutcome::Failed;
+    return step == ZuServerStep::Done ? outcome : ZuServerVoucherOutcome::Failed;
 }
 
 bool ZuServerStorage::addCrashReport(const ZuServerCrashReport& r) {

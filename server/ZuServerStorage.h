@@ -74,6 +74,34 @@ struct ZuServerCrashReport {
     long now = 0;
 };
 
+// An account of the game's own social network.
+struct ZuServerAccount {
+    long id = 0;
+    std::string name;      // as shown to friends
+    std::string password;  // the stored digest ("pbkdf2-sha256$..."), never the password
+    long createdAt = 0;
+};
+
+// A friend as the social answers show them, with what the caller did towards them lately.
+struct ZuServerFriend {
+    long id = 0;
+    std::string name;
+    long bestScore = -1;     // best score of the level asked for over all linked installations; -1 none
+    long lastLifeSent = 0;   // when the caller last sent them a life (0 never)
+    long lastLifeAsked = 0;  // when the caller last asked them for one
+};
+
+// Kinds of requests between friends, as the game's messages dialog tells them apart.
+constexpr long kZuServerRequestLife = 2;     // a life sent
+constexpr long kZuServerRequestMessage = 3;  // a message: the sender asks for a life
+
+struct ZuServerSocialRequest {
+    long id = 0, type = 0, senderId = 0, createdAt = 0;
+    std::string senderName;
+};
+
+enum class ZuServerFriendCodeOutcome { Made, Already, Own, Unknown, Failed };
+
 struct ZuServerCounts {
     long players = 0, results = 0, flushes = 0, vouchers = 0, voucherUses = 0, crashReports = 0;
 };
@@ -95,6 +123,44 @@ public:
     bool touchPlayer(long playerId, long now, const std::string& os, const std::string& appVersion);
     // Sets the linked flag (the social link calls it; tests too).
     bool setVirtualUser(long playerId, long isVirtualUser);
+
+    // Accounts. createAccount: the new id; nullopt with `taken` set when the name key is
+    // someone's already, without it on a failure.
+    std::optional<long> createAccount(const std::string& name, const std::string& nameKey,
+                                      const std::string& password, long now, bool& taken);
+    std::optional<ZuServerAccount> accountByNameKey(const std::string& nameKey, bool& failed);
+    std::optional<ZuServerAccount> loadAccount(long accountId, bool& failed);
+    bool addAccessToken(long accountId, const std::string& tokenHash, long now, long expiresAt);
+    // The account of an access token still valid at `now`.
+    std::optional<long> accountOfToken(const std::string& tokenHash, long now, bool& failed);
+    // Links an installation to an account (0: unlinks it) and sets its linked flag to match.
+    bool linkPlayer(long playerId, long accountId);
+    // The account an installation is linked to, 0 when none.
+    std::optional<long> linkedAccount(long playerId, bool& failed);
+
+    // Friends. A friend code lets whoever types it befriend its owner until it expires; an
+    // account keeps its few newest codes.
+    bool addFriendCode(long accountId, const std::string& codeHash, long now, long expiresAt);
+    ZuServerFriendCodeOutcome redeemFriendCode(long accountId, const std::string& codeHash, long now,
+                                               long& friendId);
+    // Both directions; false when either account does not exist or on a failure.
+    bool makeFriends(long a, long b, long now, bool& already);
+    // The account's friends (by id), with their best score on `levelId` (0: none asked).
+    std::optional<std::vector<ZuServerFriend>> friendsOf(long accountId, long levelId);
+    // The best score of an account's installations on a level (-1: never played it).
+    std::optional<long> accountBestScore(long accountId, long levelId);
+    std::optional<long> playerBestScore(long playerId, long levelId);
+
+    // Requests between friends. sendRequests stores one request of `type` from `senderId` to
+    // each recipient who is the sender's friend and got none of that type from them since
+    // `notBefore`; the number stored, nullopt on a failure.
+    std::optional<int> sendRequests(long senderId, const std::vector<long>& recipients, long type,
+                                    long now, long notBefore);
+    std::optional<std::vector<ZuServerSocialRequest>> pendingRequests(long accountId, int limit);
+    // Marks the account's own pending requests among `ids` collected and gives the player one
+    // bonus life per life collected; how many lives, nullopt on a failure.
+    std::optional<long> collectRequests(long accountId, long playerId, const std::vector<long>& ids,
+                                        long now);
 
     ZuServerApplyResult applyRecord(long playerId, const ZuServerRecordEffect& effect);
     // The outcome stored for a flush id already seen ("applied" / "refused"), or "".

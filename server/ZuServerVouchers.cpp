@@ -11,6 +11,22 @@ constexpr size_t kMaxCode = 64;
 
 }  // namespace
 
+// A code players can type: 4 letters or digits, '-', 4 more, from an alphabet without the
+// look-alikes 0/O and 1/I. 40 random bits: enough against guessing through the game's
+// one-call-per-code voucher request.
+std::string ZuServerNewTypedCode() {
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string key = ZuServerAuthNewKey();
+    if (key.size() < 16) return "";
+    std::string code;
+    for (int i = 0; i < 8; ++i) {
+        int v = std::stoi(key.substr(static_cast<size_t>(i) * 2, 2), nullptr, 16);
+        code += kAlphabet[v % 32];
+        if (i == 3) code += '-';
+    }
+    return code;
+}
+
 std::string ZuServerVoucherNormalize(const std::string& code) {
     std::string out;
     for (char c : code) {

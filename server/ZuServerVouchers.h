@@ -6,3 +6,6 @@
 std::string ZuServerVoucherNormalize(const std::string& code);
 // The digest stored and looked up instead of the code.
 std::string ZuServerVoucherHash(const std::string& code);
+// A random code players can type: "ABCD-2345" (40 bits), without the look-alikes 0/O, 1/I;
+// "" when the generator fails.
+std::string ZuServerNewTypedCode();

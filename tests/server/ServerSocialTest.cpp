@@ -1,0 +1,557 @@
+// The social network against the real server program on loopback, on both databases:
+// accounts and access tokens, friend codes, the social link, the friends' ranking, lives
+// sent, asked for and collected, what one account can never do for another, secrets kept
+// out of the log, and all of it still there after a restart.
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <signal.h>
+
+#include "ServerTestSupport.h"
+#include "engine/Image.h"
+
+namespace {
+
+std::string errorCode(const ZuXmlNode& root) {
+    const ZuXmlNode* errors = root.getChildByType("errors");
+    if (!errors || errors->children.empty()) return "";
+    return errors->children[0].getChildValueByType("error_code");
+}
+
+// One player of the test: an installation of the game and, once logged in, an account.
+struct Player {
+    std::string device, id, key;
+    std::string name, password, token, account;
+    // The standard parameters the game puts before and after each call's own.
+    std::string abd() const { return "zu_auth_id_inscri=" + id + "&zu_auth_key=" + key + "&device_id=" + device + "&"; }
+    static std::string ov() { return "os=android&version=1.21&"; }
+};
+
+class ServerSocial : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            if (!ServerTestNeedPostgres()) return;
+            db = ServerTestPostgresSchemaUrl();
+            ASSERT_FALSE(db.empty());
+        } else {
+            db = "sqlite:" + dir.file("social.sqlite");
+        }
+        start();
+    }
+
+    void start() {
+        client.reset();
+        server = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--db", db, "--content", std::string(MORSELMAW_SOURCE_DIR) + "/data"},
+            dir.file("log" + std::to_string(++starts) + ".txt"));
+        ASSERT_TRUE(server->started()) << server->log();
+        base = "http://127.0.0.1:" + std::to_string(server->port());
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        client->set_read_timeout(30, 0);
+    }
+
+    ZuXmlNode answer(const httplib::Result& r, const std::string& what, int expectStatus) {
+        if (!r) {
+            ADD_FAILURE() << "no answer to " << what;
+            return ZuXmlNode();
+        }
+        EXPECT_EQ(r->status, expectStatus) << what << ": " << r->body;
+        return ServerTestRoot(ZuServerAnswer{r->status, "", r->body});
+    }
+    ZuXmlNode get(const std::string& target, int expectStatus = 200) {
+        return answer(client->Get(target.c_str()), target, expectStatus);
+    }
+    ZuXmlNode post(const std::string& target, const std::string& body, int expectStatus = 200) {
+        return answer(client->Post(target.c_str(), body, "application/x-www-form-urlencoded"), target, expectStatus);
+    }
+
+    Player install(const std::string& device) {
+        Player p;
+        p.device = device;
+        ZuXmlNode r = get("/m/app_open.php?device_id=" + device + "&os=android&version=1.21&push_token=&type=1&");
+        p.id = r.getChildValueByType("id_inscri");
+        p.key = r.getChildValueByType("zu_key");
+        EXPECT_FALSE(p.id.empty()) << device;
+        return p;
+    }
+    ZuXmlNode login(const std::string& name, const std::string& password) {
+        return post("/m/login.php?", "name=" + name + "&password=" + password + "&");
+    }
+    // Logs `p` in (making the account the first time) and links its installation.
+    void connect(Player& p, const std::string& name, const std::string& password = "correct-horse") {
+        ZuXmlNode r = login(name, password);
+        p.name = name;
+        p.password = password;
+        p.token = r.getChildValueByType("access_token");
+        const ZuXmlNode* account = r.getChildByType("account");
+        ASSERT_NE(account, nullptr) << name;
+        p.account = account->getAttrValue("id");
+        ZuXmlNode linked = get("/m/fb_connect.php?" + p.abd() + "access_token=" + p.token + "&" + Player::ov());
+        ASSERT_NE(linked.getChildByType("player"), nullptr) << name;
+        ASSERT_EQ(linked.getChildByType("player")->getAttrValue("isVirtualUser", -1L), 0) << name;
+    }
+    Player player(const std::string& device, const std::string& name) {
+        Player p = install(device);
+        connect(p, name);
+        return p;
+    }
+    // `b` types the code `a` was shown.
+    void befriend(const Player& a, const Player& b) {
+        std::string code = get("/m/friend_code.php?access_token=" + a.token + "&")
+                               .getChildByType("friend_code")
+                               ->getAttrValue("code");
+        ZuXmlNode made = get("/m/friend_add.php?access_token=" + b.token + "&code=" + code + "&");
+        ASSERT_NE(made.getChildByType("friend"), nullptr) << made.serialize();
+    }
+    void result(const Player& p, long flushId, long level, long score) {
+        ZuXmlNode data("flush_data");
+        ServerTestAddGameEnd(data, flushId, level, true, score);
+        ZuXmlNode r = post("/m/flush.php?zu_auth_id_inscri=" + p.id + "&zu_auth_key=" + p.key + "&" + Player::ov(),
+                           ServerWorld::flushBody(p.device, data));
+        ASSERT_NE(r.getChildByType("flush_results"), nullptr);
+    }
+    ZuXmlNode ranking(const Player& p, long level) {
+        return get("/m/friends_top_ranking.php?" + p.abd() + "level_id=" + std::to_string(level) + "&" + Player::ov());
+    }
+    // "id:score:isPlayer:addLife" per ranking row, in order.
+    std::vector<std::string> rows(const ZuXmlNode& ranking) {
+        std::vector<std::string> out;
+        if (const ZuXmlNode* f = ranking.getChildByType("friends"))
+            for (const auto& r : f->children)
+                out.push_back(r.getAttrValue("id") + ":" + r.getAttrValue("score") + ":" + r.getAttrValue("isPlayer") +
+                              ":" + r.getAttrValue("addLife"));
+        return out;
+    }
+    ZuXmlNode invite(const Player& p, const std::string& type, const std::string& tos, int status = 200) {
+        return get("/m/invitations.php?" + p.abd() + Player::ov() + "type=" + type + "&tos=" + tos + "&", status);
+    }
+    std::vector<const ZuXmlNode*> requests(const Player& p, ZuXmlNode& holder) {
+        holder = get("/m/requests.php?" + p.abd() + Player::ov());
+        std::vector<const ZuXmlNode*> out;
+        if (const ZuXmlNode* list = holder.getChildByType("requests"))
+            for (const auto& r : list->children) out.push_back(&r);
+        return out;
+    }
+    ZuXmlNode collect(const Player& p, const std::string& ids, int status = 200) {
+        return post("/m/requests_clic.php?" + p.abd() + "ids=" + ids + "&" + Player::ov(), "ids=" + ids + "&", status);
+    }
+    long bonusLives(const ZuXmlNode& withPlayer) {
+        const ZuXmlNode* p = withPlayer.getChildByType("player");
+        return p ? p->getAttrValue("creditsBonus", -1L) : -1;
+    }
+    long bonusLives(const Player& p) {
+        return bonusLives(get("/m/app_open.php?" + p.abd() + "access_token=" + p.token + "&" + Player::ov() +
+                              "push_token=&type=3&"));
+    }
+
+    TempDir dir;
+    std::string db, base;
+    int starts = 0;
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_P(ServerSocial, LoginMakesAnAccountAndThenLogsIntoIt) {
+    ZuXmlNode made = login("Ann%20Lee", "correct-horse");
+    const ZuXmlNode* account = made.getChildByType("account");
+    ASSERT_NE(account, nullptr) << made.serialize();
+    std::string id = account->getAttrValue("id"), token = made.getChildValueByType("access_token");
+    EXPECT_TRUE(std::regex_match(id, std::regex("[1-9][0-9]*"))) << id;
+    EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{64}"))) << token;
+    EXPECT_EQ(account->getAttrValue("name"), "Ann Lee");
+    EXPECT_EQ(account->getAttrValue("created"), "1");
+    EXPECT_EQ(account->getAttrValue("img"), base + "/m/picture/" + id + ".png");
+
+    // The same name, told apart without case or repeated blanks, logs into that account.
+    ZuXmlNode again = login("ann%20%20LEE", "correct-horse");
+    ASSERT_NE(again.getChildByType("account"), nullptr) << again.serialize();
+    EXPECT_EQ(again.getChildByType("account")->getAttrValue("id"), id);
+    EXPECT_EQ(again.getChildByType("account")->getAttrValue("created"), "0");
+    EXPECT_EQ(again.getChildByType("account")->getAttrValue("name"), "Ann Lee");
+    std::string second = again.getChildValueByType("access_token");
+    EXPECT_NE(second, token);
+    for (const std::string& t : {token, second}) {
+        ZuXmlNode me = get("/m/account.php?access_token=" + t + "&");
+        ASSERT_NE(me.getChildByType("account"), nullptr);
+        EXPECT_EQ(me.getChildByType("account")->getAttrValue("id"), id);
+    }
+
+    struct Case {
+        std::string body, code;
+    };
+    const Case refused[] = {
+        {"name=Ann%20Lee&password=wrong-horse&", "22"},
+        {"name=&password=correct-horse&", "25"},
+        {"name=%20%20&password=correct-horse&", "25"},
+        {"name=abcdefghijklmnopqrstuvwxy&password=correct-horse&", "25"},  // 25 characters
+        {"name=Bob%01&password=correct-horse&", "25"},
+        {"name=Bob&password=short&", "25"},
+        {"password=correct-horse&", "25"},
+    };
+    for (const Case& c : refused) {
+        ZuXmlNode r = post("/m/login.php?", c.body);
+        EXPECT_EQ(errorCode(r), c.code) << c.body;
+        EXPECT_TRUE(r.getChildValueByType("access_token").empty()) << c.body;
+        EXPECT_EQ(r.getChildByType("account"), nullptr) << c.body;
+    }
+    // 24 characters, not bytes: "é" is two bytes.
+    ZuXmlNode accented = login("%C3%A9bcdefghijklmnopqrstuvwx", "correct-horse");
+    EXPECT_NE(accented.getChildByType("account"), nullptr) << accented.serialize();
+    // The password never goes into an address.
+    get("/m/login.php?name=Ann&password=correct-horse&", 405);
+
+    for (const std::string& t : {std::string(""), std::string("abc"), std::string(64, 'f'), token + "0"}) {
+        ZuXmlNode r = get("/m/account.php?access_token=" + t + "&", 401);
+        EXPECT_EQ(errorCode(r), "20") << t;
+        EXPECT_EQ(r.getChildByType("account"), nullptr) << t;
+    }
+}
+
+TEST_P(ServerSocial, FbConnectLinksTheInstallationAndFbDeconnectUnlinksIt) {
+    Player p = install("dev-link");
+    ZuXmlNode made = login("Cleo", "correct-horse");
+    p.token = made.getChildValueByType("access_token");
+
+    // Tokens the server did not give, and a good token with a wrong installation key.
+    for (const std::string& t : {std::string(""), std::string("xyz"), std::string(64, '0')}) {
+        ZuXmlNode r = get("/m/fb_connect.php?" + p.abd() + "access_token=" + t + "&" + Player::ov(), 401);
+        EXPECT_EQ(errorCode(r), "20") << t;
+        EXPECT_TRUE(r.getChildValueByType("id_inscri").empty());
+    }
+    Player forged = p;
+    forged.key = std::string(32, 'a');
+    EXPECT_EQ(errorCode(get("/m/fb_connect.php?" + forged.abd() + "access_token=" + p.token + "&" + Player::ov(), 401)),
+              "1");
+    ZuXmlNode still = get("/m/app_open.php?" + p.abd() + Player::ov() + "push_token=&type=3&");
+    EXPECT_EQ(still.getChildByType("player")->getAttrValue("isVirtualUser", -1L), 1);
+
+    ZuXmlNode linked = get("/m/fb_connect.php?" + p.abd() + "access_token=" + p.token + "&" + Player::ov());
+    EXPECT_EQ(linked.getChildValueByType("id_inscri"), p.id);
+    EXPECT_EQ(linked.getChildValueByType("zu_key"), p.key);
+    ASSERT_NE(linked.getChildByType("player"), nullptr);
+    EXPECT_EQ(linked.getChildByType("player")->getAttrValue("isVirtualUser", -1L), 0);
+    // A linked installation coming without its token is asked for a new social login.
+    EXPECT_EQ(errorCode(get("/m/app_open.php?" + p.abd() + Player::ov() + "push_token=&type=3&")), "4");
+
+    ZuXmlNode unlinked = get("/m/fb_deconnect.php?" + p.abd() + Player::ov());
+    EXPECT_EQ(unlinked.getChildValueByType("id_inscri"), p.id);
+    EXPECT_EQ(unlinked.getChildValueByType("zu_key"), p.key);
+    ASSERT_NE(unlinked.getChildByType("player"), nullptr);
+    EXPECT_EQ(unlinked.getChildByType("player")->getAttrValue("isVirtualUser", -1L), 1);
+    // Unlinked, its social calls act for no account.
+    EXPECT_EQ(errorCode(invite(p, "3", "1", 403)), "21");
+    EXPECT_EQ(errorCode(collect(p, "1", 403)), "21");
+}
+
+TEST_P(ServerSocial, FriendCodesMakeFriendsBothWays) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob"), c = player("dev-c", "Cid");
+    ZuXmlNode shown = get("/m/friend_code.php?access_token=" + a.token + "&");
+    const ZuXmlNode* code = shown.getChildByType("friend_code");
+    ASSERT_NE(code, nullptr) << shown.serialize();
+    std::string text = code->getAttrValue("code");
+    ASSERT_TRUE(std::regex_match(text, std::regex("[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}"))) << text;
+    EXPECT_GT(code->getAttrValue("expires_at", 0L), 1700000000);
+
+    // Typed without the dash, in lower case, with blanks.
+    std::string typed;
+    for (char ch : text)
+        if (ch != '-') typed += static_cast<char>(std::tolower(ch));
+    ZuXmlNode made = get("/m/friend_add.php?access_token=" + b.token + "&code=%20" + typed + "%20&");
+    const ZuXmlNode* f = made.getChildByType("friend");
+    ASSERT_NE(f, nullptr) << made.serialize();
+    EXPECT_EQ(f->getAttrValue("id"), a.account);
+    EXPECT_EQ(f->getAttrValue("name"), "Ann");
+    EXPECT_EQ(f->getAttrValue("img"), base + "/m/picture/" + a.account + ".png");
+    EXPECT_EQ(f->getAttrValue("already"), "0");
+    // The code stays good for others, and again for the same friend.
+    EXPECT_EQ(get("/m/friend_add.php?access_token=" + b.token + "&code=" + text + "&")
+                  .getChildByType("friend")
+                  ->getAttrValue("already"),
+              "1");
+    EXPECT_EQ(get("/m/friend_add.php?access_token=" + c.token + "&code=" + text + "&")
+                  .getChildByType("friend")
+                  ->getAttrValue("already"),
+              "0");
+
+    struct Case {
+        std::string token, code, error;
+    };
+    const Case refused[] = {
+        {a.token, text, "24"},         // one's own
+        {b.token, "ABCD-EFGH", "23"},  // nobody's
+        {b.token, "", "23"},
+    };
+    for (const Case& r : refused)
+        EXPECT_EQ(errorCode(get("/m/friend_add.php?access_token=" + r.token + "&code=" + r.code + "&")), r.error)
+            << r.code;
+    EXPECT_EQ(errorCode(get("/m/friend_add.php?access_token=" + std::string(64, '1') + "&code=" + text + "&", 401)),
+              "20");
+
+    // Both sides see the friendship: b and c among a's friends, a among b's, not c among b's.
+    auto ids = [&](const Player& p) {
+        std::vector<std::string> out;
+        ZuXmlNode r = get("/m/credits_share.php?" + p.abd() + Player::ov());
+        for (const auto& n : r.getChildByType("friends")->children) out.push_back(n.getAttrValue("id"));
+        return out;
+    };
+    EXPECT_EQ(ids(a), (std::vector<std::string>{b.account, c.account}));
+    EXPECT_EQ(ids(b), (std::vector<std::string>{a.account}));
+}
+
+TEST_P(ServerSocial, RankingShowsTheBestScoreOfEachFriendOnTheLevel) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob"), c = player("dev-c", "Cid");
+    Player b2 = install("dev-b2");  // Bob's second device
+    connect(b2, "Bob");
+    befriend(a, b);
+    result(a, 1, 3, 600);
+    result(b, 1, 3, 500);
+    result(b, 2, 3, 700);
+    result(b2, 1, 3, 650);
+    result(c, 1, 3, 900);  // not a friend of Ann's
+    result(b, 3, 4, 100);
+
+    ZuXmlNode r = ranking(a, 3);
+    EXPECT_EQ(rows(r), (std::vector<std::string>{b.account + ":700:0:1", a.account + ":600:1:0"}));
+    const ZuXmlNode* first = r.getChildByType("friends")->getChildByIndex(0);
+    EXPECT_EQ(first->getAttrValue("name"), "Bob");
+    EXPECT_EQ(first->getAttrValue("img"), base + "/m/picture/" + b.account + ".png");
+    const ZuXmlNode* share = r.getChildByType("FBRequestData");
+    ASSERT_NE(share, nullptr);
+    EXPECT_FALSE(share->getChildValueByType("title").empty());
+    EXPECT_FALSE(share->getChildValueByType("message").empty());
+
+    result(b2, 2, 3, 800);  // a better score from the other device counts
+    EXPECT_EQ(rows(ranking(a, 3)), (std::vector<std::string>{b.account + ":800:0:1", a.account + ":600:1:0"}));
+    // A level the player has not played: the player's row with 0, and the friend who did.
+    EXPECT_EQ(rows(ranking(a, 4)), (std::vector<std::string>{b.account + ":100:0:1", a.account + ":0:1:0"}));
+    EXPECT_EQ(rows(ranking(a, 5)), (std::vector<std::string>{a.account + ":0:1:0"}));
+    // Once a life went to Bob, his row no longer offers one.
+    invite(a, "3", b.account);
+    EXPECT_EQ(rows(ranking(a, 3)), (std::vector<std::string>{b.account + ":800:0:0", a.account + ":600:1:0"}));
+
+    // Not linked: the player alone, without an id (which the game does not rank).
+    Player solo = install("dev-solo");
+    result(solo, 1, 3, 300);
+    EXPECT_EQ(rows(ranking(solo, 3)), (std::vector<std::string>{":300:1:0"}));
+    get("/m/friends_top_ranking.php?" + a.abd() + "level_id=x&" + Player::ov(), 400);
+    get("/m/friends_top_ranking.php?" + a.abd() + Player::ov(), 400);
+}
+
+TEST_P(ServerSocial, LivesSentAskedAndCollected) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob"), c = player("dev-c", "Cid");
+    befriend(a, b);
+    befriend(a, c);
+    long before = bonusLives(b);
+
+    // Sent to Bob and to someone who is not Ann's friend; the tos list as the game encodes it.
+    ZuXmlNode sent = get("/m/invitations.php?" + a.abd() + Player::ov() + "type=3&tos=" + b.account + "%2C424242&");
+    ASSERT_NE(sent.getChildByType("invitations"), nullptr);
+    EXPECT_EQ(sent.getChildByType("invitations")->getAttrValue("sent"), "1");
+    EXPECT_EQ(sent.getChildByType("invitations")->getAttrValue("skipped"), "1");
+    // A second life the same day is not sent.
+    EXPECT_EQ(invite(a, "3", b.account).getChildByType("invitations")->getAttrValue("sent"), "0");
+    // Bob asks Ann for a life.
+    EXPECT_EQ(invite(b, "2", a.account).getChildByType("invitations")->getAttrValue("sent"), "1");
+
+    ZuXmlNode holder;
+    auto bobs = requests(b, holder);
+    ASSERT_EQ(bobs.size(), 1u) << holder.serialize();
+    const ZuXmlNode* life = bobs[0];
+    EXPECT_EQ(life->getAttrValue("type_request"), "2");
+    EXPECT_EQ(life->getAttrValue("idFacebook"), a.account);
+    EXPECT_EQ(life->getChildValueByType("photo"), base + "/m/picture/" + a.account + ".png");
+    EXPECT_EQ(life->getChildValueByType("title"), "Ann");
+    EXPECT_FALSE(life->getChildValueByType("description").empty());
+    EXPECT_EQ(life->getChildByType("description")->getAttrValue("tid"), "request_life_sent");
+    std::string lifeId = life->getAttrValue("id");
+    ZuXmlNode annHolder;
+    auto anns = requests(a, annHolder);
+    ASSERT_EQ(anns.size(), 1u);
+    EXPECT_EQ(anns[0]->getAttrValue("type_request"), "3");
+    EXPECT_EQ(anns[0]->getAttrValue("idFacebook"), b.account);
+    ZuXmlNode cidHolder;
+    EXPECT_TRUE(requests(c, cidHolder).empty());
+
+    // The dialogs pre-select those who can be sent (asked) again.
+    auto selected = [&](const std::string& path, const Player& p) {
+        std::vector<std::string> out;
+        ZuXmlNode r = get(path + "?" + p.abd() + Player::ov());
+        EXPECT_NE(r.getChildByType("FBRequestData"), nullptr);
+        for (const auto& n : r.getChildByType("friends")->children)
+            out.push_back(n.getAttrValue("id") + ":" + n.getAttrValue("selected") + ":" + n.getAttrValue("name"));
+        return out;
+    };
+    EXPECT_EQ(selected("/m/credits_share.php", a),
+              (std::vector<std::string>{b.account + ":0:Bob", c.account + ":1:Cid"}));
+    EXPECT_EQ(selected("/m/credits_request.php", a),
+              (std::vector<std::string>{b.account + ":1:Bob", c.account + ":1:Cid"}));
+    EXPECT_EQ(selected("/m/credits_request.php", b), (std::vector<std::string>{a.account + ":0:Ann"}));
+
+    // Collecting the life adds one bonus life to Bob's player, once.
+    ZuXmlNode collected = collect(b, lifeId);
+    EXPECT_EQ(collected.getChildValueByType("id_inscri"), b.id);
+    EXPECT_EQ(bonusLives(collected), before + 1);
+    EXPECT_TRUE(requests(b, holder).empty());
+    EXPECT_EQ(bonusLives(collect(b, lifeId)), before + 1);
+    EXPECT_EQ(bonusLives(b), before + 1);
+    // Collecting a message adds nothing.
+    long annBefore = bonusLives(a);
+    EXPECT_EQ(bonusLives(collect(a, anns[0]->getAttrValue("id"))), annBefore);
+    EXPECT_TRUE(requests(a, annHolder).empty());
+
+    EXPECT_EQ(errorCode(collect(b, "1,x", 400)), "2");
+    for (const std::string& type : {std::string("1"), std::string(""), std::string("33")})
+        invite(a, type, c.account, 400);
+    std::string many;
+    for (int i = 0; i < 51; ++i) many += std::to_string(1000 + i) + "%2C";
+    invite(a, "3", many, 400);
+}
+
+TEST_P(ServerSocial, OneAccountCanNeverActForAnother) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob"), m = player("dev-m", "Mal");
+    befriend(a, b);
+    befriend(a, m);
+    invite(a, "3", b.account);
+    ZuXmlNode holder;
+    auto bobs = requests(b, holder);
+    ASSERT_EQ(bobs.size(), 1u);
+    std::string lifeId = bobs[0]->getAttrValue("id");
+
+    // Mal collects Bob's life: nothing is collected and Mal gets no life.
+    long malBefore = bonusLives(m), bobBefore = bonusLives(b);
+    EXPECT_EQ(bonusLives(collect(m, lifeId)), malBefore);
+    EXPECT_EQ(bonusLives(m), malBefore);
+    ASSERT_EQ(requests(b, holder).size(), 1u);
+    // Naming Bob's installation id with Mal's key is refused outright.
+    Player forged = b;
+    forged.key = m.key;
+    EXPECT_EQ(errorCode(collect(forged, lifeId, 401)), "1");
+    EXPECT_EQ(errorCode(get("/m/requests.php?" + forged.abd() + Player::ov(), 401)), "1");
+    // Bob's request still waits for Bob, and only Bob collects it.
+    EXPECT_EQ(bonusLives(collect(b, lifeId)), bobBefore + 1);
+
+    // Mal (not Bob's friend) cannot send Bob lives or messages.
+    ZuXmlNode spam = invite(m, "3", b.account);
+    EXPECT_EQ(spam.getChildByType("invitations")->getAttrValue("sent"), "0");
+    EXPECT_EQ(invite(m, "2", b.account).getChildByType("invitations")->getAttrValue("sent"), "0");
+    EXPECT_TRUE(requests(b, holder).empty());
+    // Mal's token on Mal's installation reads Mal's account only, whatever else is named.
+    ZuXmlNode me = get("/m/account.php?access_token=" + m.token + "&id=" + b.account + "&");
+    EXPECT_EQ(me.getChildByType("account")->getAttrValue("id"), m.account);
+    // Mal's token links only the installation whose key comes with it: Bob's installation
+    // (named with a wrong key) stays Bob's.
+    Player hijack = b;
+    hijack.key = std::string(32, '7');
+    get("/m/fb_connect.php?" + hijack.abd() + "access_token=" + m.token + "&" + Player::ov(), 401);
+    EXPECT_EQ(rows(ranking(b, 1)).front().substr(0, b.account.size() + 1), b.account + ":");
+}
+
+TEST_P(ServerSocial, PicturesAreServedWhereTheAnswersPoint) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob");
+    auto fetch = [&](const std::string& account) {
+        auto r = client->Get(("/m/picture/" + account + ".png").c_str());
+        EXPECT_TRUE(r);
+        if (!r) return std::string();
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
+        return r->body;
+    };
+    std::string pa = fetch(a.account), pb = fetch(b.account);
+    eng::Image image;
+    std::string error;
+    ASSERT_TRUE(eng::decodeImage(reinterpret_cast<const uint8_t*>(pa.data()), pa.size(), image, &error)) << error;
+    EXPECT_EQ(image.width, 96);
+    EXPECT_EQ(image.height, 96);
+    // Not one flat colour: the pattern is there.
+    bool varied = false;
+    for (size_t i = 4; i < image.rgba.size() && !varied; i += 4)
+        varied = std::memcmp(&image.rgba[i], &image.rgba[0], 3) != 0;
+    EXPECT_TRUE(varied);
+    EXPECT_NE(pa, pb);
+    EXPECT_EQ(fetch(a.account), pa);  // the same picture every time
+    get("/m/picture/424242.png", 404);
+    get("/m/picture/abc.png", 404);
+}
+
+TEST_P(ServerSocial, SecretsNeverReachTheLog) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob");
+    std::string code = get("/m/friend_code.php?access_token=" + a.token + "&").getChildByType("friend_code")->getAttrValue("code");
+    get("/m/friend_add.php?access_token=" + b.token + "&code=" + code + "&");
+    invite(a, "3", b.account);
+    ZuXmlNode holder;
+    requests(b, holder);
+    collect(b, "1");
+    // A client putting a token where it does not belong: the path is logged, the token is not.
+    get("/m/" + a.token + ".php", 404);
+    std::string log = server->log();
+    EXPECT_NE(log.find("POST /m/login.php 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /m/[redacted].php 404"), std::string::npos) << log;
+    for (const std::string& secret : {a.token, b.token, a.key, b.key, a.password, code})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    if (GetParam() == "sqlite") {
+        // Neither in the database: tokens, codes and passwords are kept as digests.
+        std::string file = ServerTestReadFile(dir.file("social.sqlite")) + ServerTestReadFile(dir.file("social.sqlite-wal"));
+        ASSERT_FALSE(file.empty());
+        for (const std::string& secret : {a.token, b.token, a.password, code})
+            EXPECT_EQ(file.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST_P(ServerSocial, EverythingSurvivesARestart) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob");
+    befriend(a, b);
+    result(b, 1, 2, 450);
+    invite(a, "3", b.account);
+    invite(b, "2", a.account);
+    ZuXmlNode holder;
+    std::string lifeId = requests(b, holder).at(0)->getAttrValue("id");
+    long before = bonusLives(b);
+    ASSERT_EQ(bonusLives(collect(b, lifeId)), before + 1);
+    invite(b, "3", a.account);  // a life for Ann, left pending
+
+    server->kill(SIGTERM);
+    server->wait();
+    start();
+
+    // The token still works, the link, the friends, the scores and the requests are there.
+    EXPECT_EQ(get("/m/account.php?access_token=" + a.token + "&").getChildByType("account")->getAttrValue("name"), "Ann");
+    EXPECT_EQ(rows(ranking(a, 2)), (std::vector<std::string>{b.account + ":450:0:0", a.account + ":0:1:0"}));
+    auto anns = requests(a, holder);
+    ASSERT_EQ(anns.size(), 2u);
+    EXPECT_EQ(anns[0]->getAttrValue("type_request"), "2");  // newest first
+    EXPECT_EQ(anns[1]->getAttrValue("type_request"), "3");
+    EXPECT_TRUE(requests(b, holder).empty());
+    EXPECT_EQ(bonusLives(b), before + 1);
+    // The password still logs in, to the same account.
+    EXPECT_EQ(login("Ann", "correct-horse").getChildByType("account")->getAttrValue("id"), a.account);
+}
+
+TEST_P(ServerSocial, AdministrationMakesFriends) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob");
+    std::string out;
+    EXPECT_EQ(ServerTestRunProgram({"admin", "--db", db, "friends-add", a.account, b.account}, out), 0) << out;
+    EXPECT_NE(out.find("are friends now"), std::string::npos) << out;
+    EXPECT_EQ(ServerTestRunProgram({"admin", "--db", db, "friends-add", a.account, b.account}, out), 0) << out;
+    EXPECT_NE(out.find("were friends already"), std::string::npos) << out;
+    for (const auto& bad : std::vector<std::vector<std::string>>{{a.account, a.account}, {a.account, "424242"},
+                                                                 {a.account}, {a.account, "x"}}) {
+        std::vector<std::string> args = {"admin", "--db", db, "friends-add"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_NE(ServerTestRunProgram(args, out), 0) << out;
+    }
+    ZuXmlNode r = get("/m/credits_share.php?" + b.abd() + Player::ov());
+    ASSERT_EQ(r.getChildByType("friends")->children.size(), 1u);
+    EXPECT_EQ(r.getChildByType("friends")->children[0].getAttrValue("id"), a.account);
+    EXPECT_EQ(ServerTestRunProgram({"admin", "--db", db, "account", a.account}, out), 0) << out;
+    EXPECT_NE(out.find("\"Ann\""), std::string::npos) << out;
+    EXPECT_NE(out.find("1 friends: " + b.account + " \"Bob\""), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ServerSocial, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         ServerTestDatabaseName);
+
+}  // namespace
