@@ -46,6 +46,7 @@ enum ZuServerError {
     kZuServerErrorFriendCode = 23,  // unknown or expired friend code
     kZuServerErrorOwnCode = 24,     // one's own friend code
     kZuServerErrorAccountForm = 25, // a name or password the server does not take
+    kZuServerErrorLoginLocked = 26, // too many wrong passwords in a row: logins refused a while
 };
 
 // Routes one request to its handler: unknown paths, wrong methods and malformed queries

@@ -230,6 +230,15 @@ CREATE INDEX social_requests_sent ON social_requests (sender_id, recipient_id, t
 ALTER TABLE players ADD COLUMN account_id BIGINT REFERENCES accounts(id);
 CREATE INDEX players_by_account ON players (account_id);
 )"},
+    // Step 3: wrong passwords in a row per account, and until when its logins are refused.
+    {R"(
+ALTER TABLE accounts ADD COLUMN failed_logins BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN locked_until BIGINT NOT NULL DEFAULT 0;
+)",
+     R"(
+ALTER TABLE accounts ADD COLUMN failed_logins BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN locked_until BIGINT NOT NULL DEFAULT 0;
+)"},
 };
 
 constexpr int kStepCount = static_cast<int>(sizeof kSteps / sizeof kSteps[0]);

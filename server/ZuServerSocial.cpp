@@ -19,6 +19,10 @@ constexpr int kRequestsShown = 100;
 constexpr size_t kMaxRecipients = 50;  // the game invites at most 45 friends at once
 constexpr size_t kMaxNameChars = 24;
 constexpr size_t kMinPassword = 8, kMaxPassword = 128;
+// Wrong passwords in a row before a name's logins are refused for a while: guessing over
+// the network then takes years, and the slow digest is not worked for a locked name.
+constexpr long kLoginTries = 5;
+constexpr long kLoginLock = 15L * 60;
 
 std::string pictureUrl(const ZuServerRequest& req, long accountId) {
     return req.baseUrl + "/m/picture/" + std::to_string(accountId) + ".png";
@@ -181,8 +185,14 @@ ZuServerAnswer ZuServerLogin(const ZuServerRequest& req, ZuServerContext& ctx) {
         }
     }
     if (!created) {
-        if (!ZuServerAuthPasswordMatches(password, account->password))
+        if (account->lockedUntil > req.now)
+            return ZuServerErrorAnswer(200, kZuServerErrorLoginLocked,
+                                       "Too many wrong passwords for this name. Try again in a few minutes.");
+        if (!ZuServerAuthPasswordMatches(password, account->password)) {
+            if (!ctx.storage.noteLoginFailure(account->id, req.now, kLoginTries, kLoginLock)) return unavailable();
             return ZuServerErrorAnswer(200, kZuServerErrorLogin, "Wrong password for this name.");
+        }
+        if (!ctx.storage.clearLoginFailures(account->id)) return unavailable();
         id = account->id;
         name = account->name;
     }

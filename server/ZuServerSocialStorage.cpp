@@ -19,6 +19,7 @@ ZuServerAccount account(const ZuServerSqlRow& r) {
     a.name = r[1].value_or("");
     a.password = r[2].value_or("");
     a.createdAt = num(r[3]);
+    a.lockedUntil = num(r[4]);
     return a;
 }
 
@@ -49,7 +50,7 @@ std::optional<ZuServerAccount> ZuServerStorage::accountByNameKey(const std::stri
     failed = false;
     auto c = mPool.take();
     std::vector<ZuServerSqlRow> rows;
-    if (!c || !c->run("SELECT id, name, password, created_at FROM accounts WHERE name_key = $1", {nameKey},
+    if (!c || !c->run("SELECT id, name, password, created_at, locked_until FROM accounts WHERE name_key = $1", {nameKey},
                       &rows)) {
         failed = true;
         return std::nullopt;
@@ -62,12 +63,25 @@ std::optional<ZuServerAccount> ZuServerStorage::loadAccount(long accountId, bool
     failed = false;
     auto c = mPool.take();
     std::vector<ZuServerSqlRow> rows;
-    if (!c || !c->run("SELECT id, name, password, created_at FROM accounts WHERE id = $1", {accountId}, &rows)) {
+    if (!c || !c->run("SELECT id, name, password, created_at, locked_until FROM accounts WHERE id = $1", {accountId}, &rows)) {
         failed = true;
         return std::nullopt;
     }
     if (rows.empty()) return std::nullopt;
     return account(rows[0]);
+}
+
+bool ZuServerStorage::noteLoginFailure(long accountId, long now, long limit, long lockSeconds) {
+    auto c = mPool.take();
+    return c && c->run("UPDATE accounts SET locked_until = CASE WHEN failed_logins + 1 >= $3 THEN "
+                       "CAST($2 AS BIGINT) + CAST($4 AS BIGINT) ELSE locked_until END, failed_logins = CASE "
+                       "WHEN failed_logins + 1 >= $3 THEN 0 ELSE failed_logins + 1 END WHERE id = $1",
+                       {accountId, now, limit, lockSeconds});
+}
+
+bool ZuServerStorage::clearLoginFailures(long accountId) {
+    auto c = mPool.take();
+    return c && c->run("UPDATE accounts SET failed_logins = 0 WHERE id = $1 AND failed_logins <> 0", {accountId});
 }
 
 bool ZuServerStorage::addAccessToken(long accountId, const std::string& tokenHash, long now, long expiresAt) {

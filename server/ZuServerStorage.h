@@ -80,6 +80,7 @@ struct ZuServerAccount {
     std::string name;      // as shown to friends
     std::string password;  // the stored digest ("pbkdf2-sha256$..."), never the password
     long createdAt = 0;
+    long lockedUntil = 0;  // logins refused before this time (too many wrong passwords)
 };
 
 // A friend as the social answers show them, with what the caller did towards them lately.
@@ -130,6 +131,10 @@ public:
                                       const std::string& password, long now, bool& taken);
     std::optional<ZuServerAccount> accountByNameKey(const std::string& nameKey, bool& failed);
     std::optional<ZuServerAccount> loadAccount(long accountId, bool& failed);
+    // A wrong password: counted, and after `limit` in a row logins are refused until
+    // now + `lockSeconds` (the count then starts again). A right one clears the count.
+    bool noteLoginFailure(long accountId, long now, long limit, long lockSeconds);
+    bool clearLoginFailures(long accountId);
     bool addAccessToken(long accountId, const std::string& tokenHash, long now, long expiresAt);
     // The account of an access token still valid at `now`.
     std::optional<long> accountOfToken(const std::string& tokenHash, long now, bool& failed);

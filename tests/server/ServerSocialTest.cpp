@@ -554,4 +554,136 @@ TEST_P(ServerSocial, AdministrationMakesFriends) {
 INSTANTIATE_TEST_SUITE_P(Db, ServerSocial, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
                          ServerTestDatabaseName);
 
+// What depends on time, with the handlers driven directly so the clock is the test's.
+class ServerSocialClock : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        world = std::make_unique<ServerWorld>(GetParam());
+        if (GetParam() == "postgresql" && ServerTestSkipPostgres()) GTEST_SKIP() << "PostgreSQL skipped";
+        ASSERT_TRUE(world->ready()) << GetParam() << " storage could not be opened";
+        world->ctx->settings.passwordRounds = 1000;
+    }
+    ZuXmlNode send(const ZuServerRequest& r) { return ServerTestRoot(world->send(r)); }
+    ZuXmlNode login(const std::string& name, const std::string& password) {
+        return send(world->post("/m/login.php", {}, "name=" + name + "&password=" + password + "&"));
+    }
+    struct Linked {
+        ServerWorld::Installation who;
+        std::string token, account;
+    };
+    Linked linked(const std::string& name) {
+        Linked l;
+        l.who = world->registerDevice("dev-" + name);
+        ZuXmlNode r = login(name, "correct-horse");
+        l.token = r.getChildValueByType("access_token");
+        l.account = r.getChildByType("account") ? r.getChildByType("account")->getAttrValue("id") : "";
+        auto q = l.who.auth();
+        q["access_token"] = l.token;
+        EXPECT_EQ(send(world->get("/m/fb_connect.php", q)).getChildByType("player")->getAttrValue("isVirtualUser", -1L),
+                  0);
+        return l;
+    }
+    std::string friendCode(const Linked& l) {
+        ZuXmlNode r = send(world->get("/m/friend_code.php", {{"access_token", l.token}}));
+        return r.getChildByType("friend_code") ? r.getChildByType("friend_code")->getAttrValue("code") : "";
+    }
+    ZuXmlNode addFriend(const Linked& l, const std::string& code) {
+        return send(world->get("/m/friend_add.php", {{"access_token", l.token}, {"code", code}}));
+    }
+    std::unique_ptr<ServerWorld> world;
+};
+
+TEST_P(ServerSocialClock, AccessTokensLastNinetyDays) {
+    long start = world->now;
+    Linked a = linked("Ann");
+    world->now = start + 90L * 86400 - 1;
+    EXPECT_NE(send(world->get("/m/account.php", {{"access_token", a.token}})).getChildByType("account"), nullptr);
+    world->now = start + 90L * 86400;
+    auto refused = world->send(world->get("/m/account.php", {{"access_token", a.token}}));
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(errorCode(ServerTestRoot(refused)), "20");
+    auto q = a.who.auth();
+    q["access_token"] = a.token;
+    EXPECT_EQ(world->send(world->get("/m/fb_connect.php", q)).status, 401);
+    // A new login gives a token that works again.
+    std::string fresh = login("Ann", "correct-horse").getChildValueByType("access_token");
+    EXPECT_NE(send(world->get("/m/account.php", {{"access_token", fresh}})).getChildByType("account"), nullptr);
+}
+
+TEST_P(ServerSocialClock, FriendCodesExpireAndOnlyTheNewestFiveStayValid) {
+    long start = world->now;
+    Linked a = linked("Ann"), b = linked("Bob"), c = linked("Cid");
+    std::vector<std::string> codes;
+    for (int i = 0; i < 6; ++i) {
+        world->now = start + i;
+        codes.push_back(friendCode(a));
+    }
+    world->now = start + 10;
+    EXPECT_EQ(errorCode(addFriend(b, codes[0])), "23");  // the sixth code pushed the first out
+    EXPECT_NE(addFriend(b, codes[1]).getChildByType("friend"), nullptr);
+    // A code lasts seven days from its making.
+    world->now = start + 5 + 7L * 86400 - 1;
+    EXPECT_NE(addFriend(c, codes[5]).getChildByType("friend"), nullptr);
+    Linked d = linked("Dee");
+    world->now = start + 5 + 7L * 86400;
+    EXPECT_EQ(errorCode(addFriend(d, codes[5])), "23");
+}
+
+TEST_P(ServerSocialClock, OneLifeAndOneAskPerFriendAndDay) {
+    long start = world->now;
+    Linked a = linked("Ann"), b = linked("Bob");
+    ASSERT_NE(addFriend(b, friendCode(a)).getChildByType("friend"), nullptr);
+    auto invite = [&](const std::string& type) {
+        auto q = a.who.auth();
+        q["type"] = type;
+        q["tos"] = b.account;
+        ZuXmlNode r = send(world->get("/m/invitations.php", q));
+        return r.getChildByType("invitations") ? r.getChildByType("invitations")->getAttrValue("sent") : "";
+    };
+    // Whether the send-lives dialog offers Bob.
+    auto offered = [&]() {
+        ZuXmlNode shared = send(world->get("/m/credits_share.php", a.who.auth()));
+        EXPECT_EQ(shared.getChildByType("friends")->children.size(), 1u);
+        return shared.getChildByType("friends")->children[0].getAttrValue("selected");
+    };
+    EXPECT_EQ(offered(), "1");
+    EXPECT_EQ(invite("3"), "1");
+    EXPECT_EQ(invite("2"), "1");  // asking is counted apart from sending
+    world->now = start + 86399;
+    EXPECT_EQ(offered(), "0");
+    EXPECT_EQ(invite("3"), "0");
+    EXPECT_EQ(invite("2"), "0");
+    world->now = start + 86400;
+    EXPECT_EQ(offered(), "1");
+    EXPECT_EQ(invite("3"), "1");
+    EXPECT_EQ(invite("2"), "1");
+    auto q = b.who.auth();
+    ZuXmlNode pending = send(world->get("/m/requests.php", q));
+    EXPECT_EQ(pending.getChildByType("requests")->children.size(), 4u);
+}
+
+TEST_P(ServerSocialClock, WrongPasswordsInARowLockTheNameForAWhile) {
+    long start = world->now;
+    ASSERT_NE(login("Ann", "correct-horse").getChildByType("account"), nullptr);
+    // Four wrong, one right: the count starts again.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(errorCode(login("Ann", "wrong-horse")), "22");
+    EXPECT_NE(login("Ann", "correct-horse").getChildByType("account"), nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(errorCode(login("Ann", "wrong-horse")), "22");
+    EXPECT_NE(login("Ann", "correct-horse").getChildByType("account"), nullptr);
+    // Five wrong in a row: even the right password is refused for 15 minutes.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(errorCode(login("Ann", "wrong-horse")), "22");
+    ZuXmlNode locked = login("Ann", "correct-horse");
+    EXPECT_EQ(errorCode(locked), "26");
+    EXPECT_TRUE(locked.getChildValueByType("access_token").empty());
+    world->now = start + 15 * 60 - 1;
+    EXPECT_EQ(errorCode(login("ANN", "correct-horse")), "26");
+    // Another name is not touched.
+    EXPECT_NE(login("Bob", "correct-horse").getChildByType("account"), nullptr);
+    world->now = start + 15 * 60;
+    EXPECT_NE(login("Ann", "correct-horse").getChildByType("account"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ServerSocialClock, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         ServerTestDatabaseName);
+
 }  // namespace
