@@ -32,7 +32,7 @@ enum ZuServerError {
     kZuServerErrorInstallation = 1,  // unknown installation or wrong key
     kZuServerErrorBadRequest = 2,
     kZuServerErrorNotFound = 3,
-    kZuServerErrorSocialLogin = 4,  // a linked player came without an access token
+    kZuServerErrorSocialLogin = 4,  // a linked player came without a valid access token
     kZuServerErrorUnavailable = 5,  // the database could not be reached
     kZuServerErrorMethod = 6,
     kZuServerErrorTooLarge = 7,
@@ -81,6 +81,10 @@ ZuServerAnswer ZuServerCreditsRequest(const ZuServerRequest& req, ZuServerContex
 ZuServerAnswer ZuServerRequests(const ZuServerRequest& req, ZuServerContext& ctx);
 ZuServerAnswer ZuServerRequestsCollect(const ZuServerRequest& req, ZuServerContext& ctx);
 ZuServerAnswer ZuServerInvitations(const ZuServerRequest& req, ZuServerContext& ctx);
+// Whether an access token belongs to the account an installation is linked to.
+enum class ZuServerTokenCheck { Valid, Refused, Failed };
+ZuServerTokenCheck ZuServerAccessTokenCheck(const std::string& token, long playerId, long now,
+                                            ZuServerStorage& storage);
 // "/m/picture/<account id>.png": the account's picture.
 bool ZuServerIsPicturePath(const std::string& path);
 // The picture of an account, made from its id: the same PNG every time.

@@ -106,7 +106,11 @@ ZuServerAnswer ZuServerAppOpen(const ZuServerRequest& req, ZuServerContext& ctx)
     root.appendChild("checkApp");
     ZuXmlNode* errors = root.appendChild("errors");
     const ZuXmlNode* player = root.getChildByType("player");
-    if (player && player->getAttrValue("isVirtualUser", 1L) == 0 && req.param("access_token").empty()) {
+    // A linked player whose token is missing, expired or not its account's logs in again;
+    // a database that cannot be asked right now is no reason to send it there.
+    if (player && player->getAttrValue("isVirtualUser", 1L) == 0 &&
+        ZuServerAccessTokenCheck(req.param("access_token"), auth.playerId, req.now, ctx.storage) ==
+            ZuServerTokenCheck::Refused) {
         ZuXmlNode* e = errors->appendChild("error");
         e->appendChild("error_code")->setValue(static_cast<long>(kZuServerErrorSocialLogin));
         e->appendChild("error_msg")->setValue("the linked account needs a new social login");

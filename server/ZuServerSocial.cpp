@@ -156,6 +156,16 @@ std::string friendCodeDigest(const std::string& code) {
 
 }  // namespace
 
+ZuServerTokenCheck ZuServerAccessTokenCheck(const std::string& token, long playerId, long now,
+                                            ZuServerStorage& storage) {
+    if (!isHex(token, 64)) return ZuServerTokenCheck::Refused;
+    bool failed = false;
+    auto linked = storage.linkedAccount(playerId, failed);
+    auto owner = failed ? std::nullopt : storage.accountOfToken(tokenDigest(token), now, failed);
+    if (failed) return ZuServerTokenCheck::Failed;
+    return owner && linked && *owner == *linked ? ZuServerTokenCheck::Valid : ZuServerTokenCheck::Refused;
+}
+
 ZuServerAnswer ZuServerLogin(const ZuServerRequest& req, ZuServerContext& ctx) {
     std::string name = cleanName(req.param("name"));
     std::string password = req.param("password");

@@ -96,12 +96,6 @@ bool ZuServerStorage::touchPlayer(long playerId, long now, const std::string& os
                        {playerId, now, os, appVersion});
 }
 
-bool ZuServerStorage::setVirtualUser(long playerId, long isVirtualUser) {
-    auto c = mPool.take();
-    return c && c->run("UPDATE players SET is_virtual_user = $2 WHERE id = $1", {playerId, isVirtualUser});
-}
-
-
 ZuServerApplyResult ZuServerStorage::applyRecord(long playerId, const ZuServerRecordEffect& e) {
     ZuServerApplyResult result;
     ZuServerStep step = ZuServerInTransaction(mPool, [&](ZuServerSqlConnection& c, bool& commit) {

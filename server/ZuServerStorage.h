@@ -122,8 +122,6 @@ public:
     std::optional<std::string> keyHash(long playerId, bool& failed);
     std::optional<ZuServerPlayer> loadPlayer(long playerId, bool& failed);
     bool touchPlayer(long playerId, long now, const std::string& os, const std::string& appVersion);
-    // Sets the linked flag (the social link calls it; tests too).
-    bool setVirtualUser(long playerId, long isVirtualUser);
 
     // Accounts. createAccount: the new id; nullopt with `taken` set when the name key is
     // someone's already, without it on a failure.

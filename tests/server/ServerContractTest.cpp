@@ -157,23 +157,47 @@ TEST_P(ServerContract, WrongKeyOnAppOpenAsksTheGameToReassociate) {
     EXPECT_EQ(errors->children[0].getChildValueByType("error_code"), "1");
 }
 
-TEST_P(ServerContract, LinkedPlayerWithoutTokenIsAskedToLogIn) {
+TEST_P(ServerContract, LinkedPlayerWithoutItsTokenIsAskedToLogIn) {
+    world->ctx->settings.passwordRounds = 1000;
+    auto token = [&](const std::string& name) {
+        return ServerTestRoot(world->send(world->post("/m/login.php", {}, "name=" + name + "&password=correct-horse&")))
+            .getChildValueByType("access_token");
+    };
+    std::string mine = token("Ann"), other = token("Bob");
     auto a = world->registerDevice("dev-a");
-    ASSERT_TRUE(world->storage->setVirtualUser(a.id, 0));
-    for (const std::string& token : {std::string(), std::string("tok")}) {
-        auto q = a.auth();
-        if (!token.empty()) q["access_token"] = token;
-        ZuXmlNode root = ServerTestRoot(world->send(world->get("/m/app_open.php", q)));
+    auto q = a.auth();
+    q["access_token"] = mine;
+    ASSERT_EQ(world->send(world->get("/m/fb_connect.php", q)).status, 200);
+    struct Case {
+        std::string token;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"tok", true},             // not one the server gave
+        {other, true},             // another account's
+        {std::string(64, 'a'), true},
+        {mine, false},
+    };
+    for (const Case& c : cases) {
+        auto open = a.auth();
+        if (!c.token.empty()) open["access_token"] = c.token;
+        ZuXmlNode root = ServerTestRoot(world->send(world->get("/m/app_open.php", open)));
         const ZuXmlNode* errors = root.getChildByType("errors");
         ASSERT_NE(errors, nullptr);
-        if (token.empty()) {
-            ASSERT_EQ(errors->children.size(), 1u);
-            EXPECT_EQ(errors->children[0].getChildValueByType("error_code"), "4");
+        if (c.asked) {
+            ASSERT_EQ(errors->children.size(), 1u) << c.token;
+            EXPECT_EQ(errors->children[0].getChildValueByType("error_code"), "4") << c.token;
         } else {
-            EXPECT_TRUE(errors->children.empty());
+            EXPECT_TRUE(errors->children.empty()) << root.serialize();
         }
         EXPECT_NE(root.getChildByType("id_inscri"), nullptr);
     }
+    // Not linked, a token (or none) is nobody's business.
+    auto b = world->registerDevice("dev-b");
+    auto open = b.auth();
+    open["access_token"] = "tok";
+    EXPECT_TRUE(ServerTestRoot(world->send(world->get("/m/app_open.php", open))).getChildByType("errors")->children.empty());
 }
 
 TEST_P(ServerContract, ReassociateGivesANewInstallationNotTheOldOne) {

@@ -605,6 +605,9 @@ TEST_P(ServerSocialClock, AccessTokensLastNinetyDays) {
     auto q = a.who.auth();
     q["access_token"] = a.token;
     EXPECT_EQ(world->send(world->get("/m/fb_connect.php", q)).status, 401);
+    // The game, opening with its old token, is asked for a new social login.
+    q["access_token"] = a.token;
+    EXPECT_EQ(errorCode(send(world->get("/m/app_open.php", q))), "4");
     // A new login gives a token that works again.
     std::string fresh = login("Ann", "correct-horse").getChildValueByType("access_token");
     EXPECT_NE(send(world->get("/m/account.php", {{"access_token", fresh}})).getChildByType("account"), nullptr);
