@@ -52,6 +52,12 @@ if(MORSELMAW_DESKTOP)
   endif()
 endif()
 
+# The library an Android host loads, built as a shared library for a Java virtual machine
+# (and the host's Java classes); not part of the static archive.
+if(MORSELMAW_JVM)
+  include(${MORSELMAW_ROOT}/src/platform/android/Android.cmake)
+endif()
+
 add_library(morselmaw STATIC)
 foreach(layer IN LISTS MORSELMAW_LAYERS)
   target_link_libraries(morselmaw PUBLIC morselmaw_${layer})
