@@ -1,6 +1,7 @@
 // The host calls the desktop answers: the language from the locale, whether a network is
 // there, and opening server-given addresses in the browser safely and without waiting.
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopWebView.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,10 +11,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/Host.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Stage.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -237,13 +244,176 @@ TEST_F(DesktopHost, IsConnectedAnswersABool) {
     EXPECT_TRUE(std::holds_alternative<bool>(answer)) << eng::describeHostValue(answer);
 }
 
-TEST_F(DesktopHost, OtherHostMethodsStayMissing) {
+TEST_F(DesktopHost, EveryMethodOfTheGameIsAnswered) {
+    const char* kThree = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+    struct Case {
+        const char* name;
+        const char* signature;
+    };
+    const Case cases[] = {
+        {"getLanguageJNI", "()Ljava/lang/String;"},
+        {"getUrlSchemeParamsJNI", "()Ljava/lang/String;"},
+        {"getPushTokenJNI", "()Ljava/lang/String;"},
+        {"isConnected", "()Z"},
+        {"fbIsConnectedJNI", "()Z"},
+        {"fbConnectJNI", "()V"},
+        {"fbDisconnectJNI", "()V"},
+        {"fbShareJNI", kThree},
+        {"fbShareRequestPublishPermissionJNI", "()Z"},
+        {"fbShareLevelPlayJNI", "(Ljava/lang/String;)V"},
+        {"trackJNI", kThree},
+        {"openUrlJNI", "(Ljava/lang/String;)V"},
+        {"appIsInstalledJNI", "(Ljava/lang/String;Ljava/lang/String;)Z"},
+        {"forceUpdateJNI", "(Ljava/lang/String;)V"},
+    };
     eng::Host::get().setLogMisses(false);
-    EXPECT_EQ(eng::Host::get().findMethod(eng::desktop::kHostClass, "fbConnectJNI", "()V"),
+    for (const Case& c : cases) {
+        EXPECT_NE(eng::Host::get().findMethod(eng::desktop::kHostClass, c.name, c.signature),
+                  nullptr)
+            << c.name;
+    }
+    EXPECT_NE(eng::Host::get().findMethod(eng::desktop::kWebViewClass, "getZuWebView",
+                                          "()Ljava/lang/Object;"),
               nullptr);
-    EXPECT_EQ(eng::Host::get().findMethod(eng::desktop::kHostClass, "getPushTokenJNI",
-                                          "()Ljava/lang/String;"),
-              nullptr);
+    // What a desktop without a phone's services answers.
+    EXPECT_EQ(eng::hostString(call("getPushTokenJNI", "()Ljava/lang/String;"), "?"), "");
+    EXPECT_EQ(eng::hostString(call("getUrlSchemeParamsJNI", "()Ljava/lang/String;"), "?"), "");
+    EXPECT_FALSE(eng::hostBool(call("appIsInstalledJNI", "(Ljava/lang/String;Ljava/lang/String;)Z",
+                                    {std::string("1"), std::string("org.example.app")}),
+                               true));
+    EXPECT_FALSE(eng::hostBool(call("fbIsConnectedJNI", "()Z"), true));
+    EXPECT_FALSE(eng::hostBool(call("fbShareRequestPublishPermissionJNI", "()Z"), true));
+}
+
+TEST_F(DesktopHost, TheLaunchParametersAreTheOnesGiven) {
+    eng::desktop::HostOptions options{opener.path()};
+    options.urlSchemeParams = "ref=mail&promo=7";
+    eng::desktop::registerHostMethods(options);
+    EXPECT_EQ(eng::hostString(call("getUrlSchemeParamsJNI", "()Ljava/lang/String;")),
+              "ref=mail&promo=7");
+}
+
+// The reports the host sent, by name, in order.
+std::vector<std::string> deliveredReports() {
+    std::vector<std::string> heard;
+    for (const char* name : {"fbConnectStatusCallback", "fbShareSuccess", "fbShareCancel"}) {
+        eng::Host::get().listen(name, [&heard, name](const eng::HostArgs& a) {
+            heard.push_back(std::string(name) + "(" +
+                            (a.empty() ? "" : eng::describeHostValue(a[0])) + ")");
+        });
+    }
+    eng::Host::get().deliverReports();
+    return heard;
+}
+
+TEST_F(DesktopHost, WithoutASocialNetworkEveryLoginAndShareEndsAtOnce) {
+    call("fbConnectJNI", "()V");
+    call("fbShareJNI", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+         {std::string("m"), std::string("t"), std::string("a,b")});
+    call("fbDisconnectJNI", "()V");
+    EXPECT_EQ(deliveredReports(),
+              (std::vector<std::string>{"fbConnectStatusCallback(\"\")", "fbShareCancel()",
+                                        "fbConnectStatusCallback(\"\")"}));
+}
+
+// A social network of the game's own making, as it plugs into the desktop host.
+class OwnSocial : public eng::desktop::SocialHandler {
+public:
+    std::vector<std::string> seen;
+    bool isConnected() override { return true; }
+    void connect() override {
+        seen.push_back("connect");
+        eng::Host::get().report("fbConnectStatusCallback", {std::string("own-token")});
+    }
+    void share(const std::string& message, const std::string& title,
+               const std::string& recipients) override {
+        seen.push_back("share " + message + "|" + title + "|" + recipients);
+        eng::Host::get().report("fbShareSuccess");
+    }
+    bool publishPermission() override { return true; }
+    void publishLevelPlay(const std::string& level) override { seen.push_back("play " + level); }
+};
+
+TEST_F(DesktopHost, TheGameMayAnswerTheSocialMethodsItself) {
+    auto own = std::make_shared<OwnSocial>();
+    eng::desktop::setSocialHandler(own);
+    EXPECT_TRUE(eng::hostBool(call("fbIsConnectedJNI", "()Z")));
+    EXPECT_TRUE(eng::hostBool(call("fbShareRequestPublishPermissionJNI", "()Z")));
+    call("fbConnectJNI", "()V");
+    call("fbShareJNI", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+         {std::string("m"), std::string("t"), std::string("a,b")});
+    call("fbShareLevelPlayJNI", "(Ljava/lang/String;)V", {std::string("12")});
+    eng::desktop::setSocialHandler(nullptr);
+    EXPECT_FALSE(eng::hostBool(call("fbIsConnectedJNI", "()Z"), true));  // back to none
+    EXPECT_EQ(own->seen, (std::vector<std::string>{"connect", "share m|t|a,b", "play 12"}));
+    EXPECT_EQ(deliveredReports(), (std::vector<std::string>{"fbConnectStatusCallback(\"own-token\")",
+                                                            "fbShareSuccess()"}));
+}
+
+TEST_F(DesktopHost, AMandatoryUpdateIsShownByTheGameWhichKeepsDrawing) {
+    std::vector<std::string> shown;
+    eng::desktop::HostOptions options{opener.path()};
+    options.showUpdate = [&](const std::string& message) { shown.push_back(message); };
+    eng::desktop::registerHostMethods(options);
+    eng::Stage::get().stopRendering();  // as the bridge does before handing over
+    call("forceUpdateJNI", "(Ljava/lang/String;)V", {std::string("Please update")});
+    EXPECT_TRUE(eng::Stage::get().isRendering());
+    EXPECT_EQ(shown, std::vector<std::string>{"Please update"});
+}
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST_F(DesktopHost, AnalyticsEventsAreLinesInTheSavedGamesFolder) {
+    TempDir saved;
+    eng::Files::get().setWritableDir(saved.path());
+    const char* kTrack = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+    call("trackJNI", kTrack, {std::string("levelStart"), std::string("12"), std::string("1")});
+    call("trackJNI", kTrack,
+         {std::string("odd\tname"), std::string("two\nlines"), std::string(150, 'x')});
+    eng::Files::get().reset();
+    const std::vector<std::string> got = lines(saved.file(eng::desktop::kAnalyticsLogName));
+    ASSERT_EQ(got.size(), 2u);
+    // Time, event, value, value: nothing else.
+    const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\t([^\t]*)\t([^\t]*)\t([^\t]*))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(got[0], m, line)) << got[0];
+    EXPECT_EQ(m[1], "levelStart");
+    EXPECT_EQ(m[2], "12");
+    EXPECT_EQ(m[3], "1");
+    ASSERT_TRUE(std::regex_match(got[1], m, line)) << got[1];
+    EXPECT_EQ(m[1], "odd name");
+    EXPECT_EQ(m[2], "two lines");
+    EXPECT_EQ(m[3], std::string(eng::desktop::kAnalyticsFieldMaxBytes, 'x'));
+}
+
+TEST(DesktopAnalytics, LinesKeepTheirTimeAndWholeCharacters) {
+    EXPECT_EQ(eng::desktop::analyticsLine(1700000000.75, "levelWon", "7", ""),
+              "2023-11-14T22:13:20Z\tlevelWon\t7\t\n");
+    // A field cut at its limit never ends in half a character.
+    const std::string longer = std::string(99, 'a') + "\xC3\xA9";
+    EXPECT_EQ(eng::desktop::analyticsLine(0, longer, "", ""),
+              "1970-01-01T00:00:00Z\t" + std::string(99, 'a') + "\t\t\n");
+    const std::string fits = std::string(98, 'a') + "\xC3\xA9";
+    EXPECT_EQ(eng::desktop::analyticsLine(0, fits, "", ""), "1970-01-01T00:00:00Z\t" + fits + "\t\t\n");
+}
+
+TEST(DesktopAnalytics, AFullLogIsSetAsideAndBegunAnew) {
+    TempDir dir;
+    const std::string path = dir.file("analytics.log");
+    {
+        std::ofstream big(path);
+        big << std::string(eng::desktop::kAnalyticsLogMaxBytes - 10, 'o') << "\n";
+    }
+    const std::string line = eng::desktop::analyticsLine(0, "levelStart", "1", "0");
+    ASSERT_TRUE(eng::desktop::appendAnalytics(path, line));
+    EXPECT_EQ(lines(path), std::vector<std::string>{line.substr(0, line.size() - 1)});
+    ASSERT_EQ(lines(path + ".1").size(), 1u);
+    EXPECT_FALSE(eng::desktop::appendAnalytics(dir.file("no/such/folder/analytics.log"), line));
 }
 
 TEST_F(DesktopHost, OpenUrlHandsTheAddressOverAsOneArgumentAndDoesNotWait) {

@@ -4,7 +4,7 @@
 //   morselmaw-desktop [--demo | --test-screen] [--size WxH] [--stats] [--sprites N]
 //                     [--no-audio] [--new-context-on-foreground] [--server URL | --offline]
 //                     [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]
-//                     [--script FILE] [--paths] [--lang fr|en]
+//                     [--script FILE] [--paths] [--lang fr|en] [--open-params QUERY]
 //
 // The screenshot mode runs N frames of fixed 1/60 s steps (so the picture is the same on
 // every run), saves the last one and exits; without a display it starts its own Xvfb.
@@ -15,6 +15,9 @@
 // --stats prints a line of figures every second (with --frames, it stops after them).
 // --paths prints where the assets, the data and the saved games are, and exits.
 // --lang answers the game's question for the device language in place of the locale.
+// --open-params gives the query text the game was opened with ("ref=mail&promo=7"), as a
+// link into a phone's application would; the game sends it with its app-open request.
+// Analytics events go to analytics.log in the saved-games folder, one line each.
 // --server names the game server ("https://host", or "http://127.0.0.1:PORT" for a local
 // one); --offline gives it none, so its requests wait and retry as without a network.
 #include <limits.h>
@@ -42,6 +45,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/VirtualDisplay.h"
+#include "ui/ZuApp.h"
 
 namespace {
 
@@ -69,7 +73,7 @@ void usage() {
                  "         [--sprites N] [--no-audio] [--new-context-on-foreground]\n"
                  "         [--server URL | --offline]\n"
                  "         [--screenshot FILE.png (--frames N | --after SECONDS) [--click X,Y]]\n"
-                 "         [--script FILE] [--paths] [--lang fr|en]\n");
+                 "         [--script FILE] [--paths] [--lang fr|en] [--open-params QUERY]\n");
     levellaunch::usage();
 }
 
@@ -79,6 +83,16 @@ bool parseSize(const char* text, int& w, int& h) {
 
 bool parsePoint(const char* text, float& x, float& y) {
     return std::sscanf(text, "%f,%f", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y);
+}
+
+// A query text as a link would carry it: not too long, no control characters (the game
+// encodes the rest itself).
+bool validOpenParams(const std::string& text) {
+    if (text.size() > 2048) return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -125,6 +139,9 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (a == "--lang" && hasValue) {
             o.host.language = argv[++i];
             if (o.host.language != "fr" && o.host.language != "en") return std::nullopt;
+        } else if (a == "--open-params" && hasValue) {
+            o.host.urlSchemeParams = argv[++i];
+            if (!validOpenParams(o.host.urlSchemeParams)) return std::nullopt;
         } else if (bool bad = false; levellaunch::parseOption(argc, argv, i, bad)) {
             if (bad) return std::nullopt;
         } else {
@@ -300,6 +317,10 @@ int run(Options o) {
         }
     }
     if (o.stats) o.window.vsync = false;
+    // A mandatory update: the game's own message dialog (there is no store to hand over to).
+    o.host.showUpdate = [](const std::string& message) {
+        if (gZuApp) gZuApp->dialogMsg("update_the_app", message);
+    };
     eng::desktop::registerHostMethods(o.host);
     eng::desktop::Desktop desktop(o.window);
     if (!desktop.ok()) {

@@ -193,6 +193,7 @@ void registerHostMethods(const HostOptions& options) {
                             openUrl(hostString(args.empty() ? HostValue{} : args[0]), opener);
                             return HostValue{};
                         });
+    registerGameMethods(options);
     WebViewOptions web;
     web.opener = opener;
     registerWebViewMethods(web);
