@@ -100,6 +100,17 @@ bool linkedCaller(const ZuServerRequest& req, ZuServerContext& ctx, long& player
     return true;
 }
 
+// The registration block, which the game applies after each change of the link and after
+// collecting: its player then holds the lives collected.
+ZuServerAnswer registration(const ZuServerRequest& req, ZuServerContext& ctx, long playerId) {
+    auto content = ctx.content.current(req.now);
+    ZuXmlNode root("root");
+    ZuServerAnswer failure;
+    if (!ZuServerAppendRegistration(root, playerId, req.param("zu_auth_key"), ctx, req, *content, failure))
+        return failure;
+    return ZuServerAnswer::xml(root);
+}
+
 // The texts the game puts into its invitation dialog.
 void appendShareTexts(ZuXmlNode& root, bool sending) {
     ZuXmlNode* data = root.appendChild("FBRequestData");
@@ -299,11 +310,7 @@ ZuServerAnswer ZuServerFbConnect(const ZuServerRequest& req, ZuServerContext& ct
     if (!caller(req, ctx, playerId, linked, failure)) return failure;
     if (!tokenAccount(req, ctx, accountId, failure)) return failure;
     if (!ctx.storage.linkPlayer(playerId, accountId)) return unavailable();
-    auto content = ctx.content.current(req.now);
-    ZuXmlNode root("root");
-    if (!ZuServerAppendRegistration(root, playerId, req.param("zu_auth_key"), ctx, req, *content, failure))
-        return failure;
-    return ZuServerAnswer::xml(root);
+    return registration(req, ctx, playerId);
 }
 
 ZuServerAnswer ZuServerFbDisconnect(const ZuServerRequest& req, ZuServerContext& ctx) {
@@ -311,11 +318,7 @@ ZuServerAnswer ZuServerFbDisconnect(const ZuServerRequest& req, ZuServerContext&
     ZuServerAnswer failure;
     if (!caller(req, ctx, playerId, linked, failure)) return failure;
     if (!ctx.storage.linkPlayer(playerId, 0)) return unavailable();
-    auto content = ctx.content.current(req.now);
-    ZuXmlNode root("root");
-    if (!ZuServerAppendRegistration(root, playerId, req.param("zu_auth_key"), ctx, req, *content, failure))
-        return failure;
-    return ZuServerAnswer::xml(root);
+    return registration(req, ctx, playerId);
 }
 
 ZuServerAnswer ZuServerFriendsRanking(const ZuServerRequest& req, ZuServerContext& ctx) {
@@ -444,11 +447,7 @@ ZuServerAnswer ZuServerRequestsCollect(const ZuServerRequest& req, ZuServerConte
     if (!idList(req.param("ids"), kRequestsShown * 2, ids))
         return ZuServerErrorAnswer(400, kZuServerErrorBadRequest, "ids must be request numbers joined by ','");
     if (!ctx.storage.collectRequests(accountId, playerId, ids, req.now)) return unavailable();
-    auto content = ctx.content.current(req.now);
-    ZuXmlNode root("root");
-    if (!ZuServerAppendRegistration(root, playerId, req.param("zu_auth_key"), ctx, req, *content, failure))
-        return failure;
-    return ZuServerAnswer::xml(root);
+    return registration(req, ctx, playerId);
 }
 
 ZuServerAnswer ZuServerInvitations(const ZuServerRequest& req, ZuServerContext& ctx) {

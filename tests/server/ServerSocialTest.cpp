@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <signal.h>
+#include <thread>
 
 #include "ServerTestSupport.h"
 #include "engine/Image.h"
@@ -448,6 +451,57 @@ TEST_P(ServerSocial, OneAccountCanNeverActForAnother) {
     hijack.key = std::string(32, '7');
     get("/m/fb_connect.php?" + hijack.abd() + "access_token=" + m.token + "&" + Player::ov(), 401);
     EXPECT_EQ(rows(ranking(b, 1)).front().substr(0, b.account.size() + 1), b.account + ":");
+}
+
+TEST_P(ServerSocial, RacesCollectALifeOnceAndMakeANameOnce) {
+    Player a = player("dev-a", "Ann"), b = player("dev-b", "Bob");
+    Player b2 = install("dev-b2");
+    connect(b2, "Bob");
+    befriend(a, b);
+    invite(a, "3", b.account);
+    ZuXmlNode holder;
+    std::string lifeId = requests(b, holder).at(0)->getAttrValue("id");
+    long before = bonusLives(b) + bonusLives(b2);
+
+    // Both of Bob's devices collect the same life at the same moment, each on its own
+    // connection, over and over: one life in all.
+    auto race = [&](const std::vector<std::function<void(httplib::Client&)>>& calls) {
+        std::vector<std::thread> threads;
+        for (const auto& call : calls)
+            threads.emplace_back([&, call] {
+                httplib::Client c("127.0.0.1", server->port());
+                c.set_read_timeout(30, 0);
+                call(c);
+            });
+        for (auto& t : threads) t.join();
+    };
+    auto collector = [&](const Player& p) {
+        return [&, p](httplib::Client& c) {
+            for (int i = 0; i < 5; ++i) {
+                auto r = c.Post(("/m/requests_clic.php?" + p.abd() + "ids=" + lifeId + "&" + Player::ov()).c_str(),
+                                "ids=" + lifeId + "&", "application/x-www-form-urlencoded");
+                EXPECT_TRUE(r && r->status == 200);
+            }
+        };
+    };
+    race({collector(b), collector(b2), collector(b), collector(b2)});
+    EXPECT_EQ(bonusLives(b) + bonusLives(b2), before + 1);
+
+    // Four devices make the same new name at once: one account, the others log into it.
+    std::vector<std::string> ids(4);
+    std::vector<std::function<void(httplib::Client&)>> logins;
+    for (size_t i = 0; i < ids.size(); ++i)
+        logins.push_back([&, i](httplib::Client& c) {
+            auto r = c.Post("/m/login.php?", "name=Zoe&password=correct-horse&", "application/x-www-form-urlencoded");
+            ZuXmlNode root = r ? ServerTestRoot(ZuServerAnswer{r->status, "", r->body}) : ZuXmlNode();
+            if (const ZuXmlNode* acc = root.getChildByType("account"))
+                ids[i] = acc->getAttrValue("id") + ":" + acc->getAttrValue("created");
+        });
+    race(logins);
+    std::sort(ids.begin(), ids.end());
+    ASSERT_FALSE(ids[0].empty()) << "a login got no account";
+    std::string id = ids[0].substr(0, ids[0].find(':'));
+    EXPECT_EQ(ids, (std::vector<std::string>{id + ":0", id + ":0", id + ":0", id + ":1"}));
 }
 
 TEST_P(ServerSocial, PicturesAreServedWhereTheAnswersPoint) {
