@@ -247,7 +247,8 @@ constexpr int kStepCount = static_cast<int>(sizeof kSteps / sizeof kSteps[0]);
 
 int ZuServerSchemaVersion() { return kStepCount; }
 
-bool ZuServerSchemaMigrate(ZuServerSqlConnection& c, const std::string& dialect) {
+bool ZuServerSchemaMigrate(ZuServerSqlConnection& c, const std::string& dialect, int target) {
+    if (target <= 0 || target > kStepCount) target = kStepCount;
     bool pg = dialect == "postgresql";
     if (!c.script("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)")) return false;
     for (;;) {
@@ -269,7 +270,7 @@ bool ZuServerSchemaMigrate(ZuServerSqlConnection& c, const std::string& dialect)
                         kStepCount);
             return false;
         }
-        if (have == kStepCount) {
+        if (have >= target) {
             c.rollback();
             return true;
         }

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "ZuServerAuth.h"
+#include "ZuServerSchema.h"
 #include "engine/Image.h"
 
 namespace {
@@ -738,6 +740,51 @@ TEST_P(ServerSocialClock, WrongPasswordsInARowLockTheNameForAWhile) {
     EXPECT_NE(login("Bob", "correct-horse").getChildByType("account"), nullptr);
     world->now = start + 15 * 60;
     EXPECT_NE(login("Ann", "correct-horse").getChildByType("account"), nullptr);
+}
+
+// A database an older server made (before the social network) is brought up to date at
+// start: its players stay, and link to accounts like any other.
+TEST_P(ServerSocialClock, AnOlderServersDatabaseGainsTheSocialNetwork) {
+    TempDir here;
+    std::string url = GetParam() == "postgresql" ? ServerTestPostgresSchemaUrl() : "sqlite:" + here.file("old.sqlite");
+    ASSERT_FALSE(url.empty());
+    std::string error;
+    std::string key = "0123456789abcdef0123456789abcdef";
+    {
+        auto db = ZuServerSqlOpen(url, error);
+        ASSERT_TRUE(db) << error;
+        auto c = db->connect();
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(ZuServerSchemaMigrate(*c, db->dialect(), 1));
+        std::vector<ZuServerSqlRow> rows;
+        ASSERT_TRUE(c->run("SELECT COUNT(*) FROM schema_version", {}, &rows));
+        ASSERT_EQ(rows.at(0).at(0).value_or(""), "1");
+        ASSERT_TRUE(c->run("INSERT INTO players (key_hash, device_id, created_at, last_seen_at, coins) VALUES "
+                           "($1, 'dev-old', 1690000000, 1690000000, 1234)",
+                           {ZuServerAuthHash(key)}));
+        ASSERT_TRUE(c->run("INSERT INTO level_results (player_id, level_id, best_score, stars, wins, plays) "
+                           "VALUES (1, 7, 4321, 2, 1, 1)",
+                           {}));
+    }
+    auto storage = ZuServerStorage::open(url, error);
+    ASSERT_TRUE(storage) << error;
+    ZuServerContext ctx{*storage, *world->content, ZuServerSettings()};
+    ctx.settings.passwordRounds = 1000;
+    std::map<std::string, std::string> old = {{"zu_auth_id_inscri", "1"}, {"zu_auth_key", key}, {"device_id", "dev-old"}};
+    auto call = [&](ZuServerRequest r) { return ServerTestRoot(ZuServerHandle(r, ctx)); };
+    ZuXmlNode opened = call(world->get("/m/app_open.php", old));
+    ASSERT_NE(opened.getChildByType("player"), nullptr) << opened.serialize();
+    EXPECT_EQ(opened.getChildByType("player")->getAttrValue("virtualCurrency", 0L), 1234);
+    EXPECT_EQ(opened.getChildByType("player")->getAttrValue("isVirtualUser", -1L), 1);
+    auto q = old;
+    q["access_token"] = call(world->post("/m/login.php", {}, "name=Old&password=correct-horse&"))
+                            .getChildValueByType("access_token");
+    EXPECT_EQ(call(world->get("/m/fb_connect.php", q)).getChildByType("player")->getAttrValue("isVirtualUser", -1L), 0);
+    q["level_id"] = "7";
+    ZuXmlNode ranking = call(world->get("/m/friends_top_ranking.php", q));
+    ASSERT_EQ(ranking.getChildByType("friends")->children.size(), 1u);
+    EXPECT_EQ(ranking.getChildByType("friends")->children[0].getAttrValue("score"), "4321");
+    EXPECT_EQ(ranking.getChildByType("friends")->children[0].getAttrValue("name"), "Old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ServerSocialClock, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
