@@ -72,6 +72,17 @@ private:
     bool mPushed;
 };
 
+// The method by class path, name and signature (its class as a local reference in `c`);
+// nullptr, with no exception left pending, when the class or the method is missing.
+jmethodID findMethod(JNIEnv* e, const std::string& cls, const std::string& name,
+                     const std::string& signature, bool instance, jclass& c) {
+    c = e->FindClass(cls.c_str());
+    if (cleared(e) || !c) return nullptr;
+    jmethodID m = instance ? e->GetMethodID(c, name.c_str(), signature.c_str())
+                           : e->GetStaticMethodID(c, name.c_str(), signature.c_str());
+    return cleared(e) ? nullptr : m;
+}
+
 constexpr size_t kMaxHeldObjects = 32;
 
 std::unique_ptr<JniHost>& installed() {
@@ -145,12 +156,8 @@ HostFunction JniHost::resolve(const std::string& cls, const std::string& name,
     std::string result;
     if (!splitSignature(signature, params, result)) return {};
     LocalFrame frame(e);
-    if (!frame.ok()) return {};
-    jclass c = e->FindClass(cls.c_str());
-    if (cleared(e) || !c) return {};
-    jmethodID m = instance ? e->GetMethodID(c, name.c_str(), signature.c_str())
-                           : e->GetStaticMethodID(c, name.c_str(), signature.c_str());
-    if (cleared(e) || !m) return {};
+    jclass c = nullptr;
+    if (!frame.ok() || !findMethod(e, cls, name, signature, instance, c)) return {};
     return [this, cls, name, signature, instance](const HostArgs& args) {
         return call(cls, name, signature, instance, args);
     };
@@ -168,12 +175,9 @@ HostValue JniHost::call(const std::string& cls, const std::string& name,
     std::string result;
     if (!splitSignature(signature, params, result)) return {};
     LocalFrame frame(e);
-    if (!frame.ok()) return {};
-    jclass c = e->FindClass(cls.c_str());
-    if (cleared(e) || !c) return {};
-    jmethodID m = instance ? e->GetMethodID(c, name.c_str(), signature.c_str())
-                           : e->GetStaticMethodID(c, name.c_str(), signature.c_str());
-    if (cleared(e) || !m) return {};
+    jclass c = nullptr;
+    const jmethodID m = frame.ok() ? findMethod(e, cls, name, signature, instance, c) : nullptr;
+    if (!m) return {};
 
     const size_t skip = instance ? 1 : 0;
     jobject receiver = nullptr;
