@@ -104,7 +104,13 @@ void ZuCheckForUpdates() {
     if (!gZuApp || gZuApp->getConfigParamAsLong(ConfigParam::update_mandatory) == 0) return;
     const std::string message = gZuApp->localizeText("update_the_app");
     if (callCovering("forceUpdateJNI", kOneString, {message})) return;
-    gZuApp->dialogMsg("update_the_app", message);
+    ZuShowUpdateDialog(message);
+}
+
+void ZuShowUpdateDialog(const std::string& message) {
+    // The message is a sentence: it goes in the dialog's body, which has room for it, with
+    // the title bar left empty.
+    if (gZuApp) gZuApp->msgDialog("", "", message, "", "Ok");
 }
 
 void ZuFbConnectStatusCallback(const std::string& token) {

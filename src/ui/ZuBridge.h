@@ -37,6 +37,8 @@ bool ZuAppIsInstalled(const std::string& id, const std::string& packageName);
 // "update_the_app" message, rendering stopped for good; a host that cannot take it gets
 // the game's own message dialog instead. Nothing when no update is mandatory.
 void ZuCheckForUpdates();
+// The game's own dialog for a mandatory update: the message and an Ok button.
+void ZuShowUpdateDialog(const std::string& message);
 
 // ---- host to game ----
 

@@ -67,6 +67,19 @@ protected:
     bool dialogSays(const std::string& title) const {
         return app->topDialog() && app->topDialog()->title == title;
     }
+    // Whether the top dialog shows this text in one of its labels.
+    bool dialogShows(const std::string& text) const {
+        return app->topDialog() && shows(app->topDialog()->root.get(), text);
+    }
+    static bool shows(const eng::Node* node, const std::string& text) {
+        for (const auto& child : node->children()) {
+            if (auto* label = dynamic_cast<const eng::TextLabel*>(child.get())) {
+                if (label->text() == text) return true;
+            }
+            if (shows(child.get(), text)) return true;
+        }
+        return false;
+    }
 
     TempDir bundle;
     BridgeApp* app = nullptr;
@@ -233,7 +246,8 @@ TEST_F(Bridge, AMandatoryUpdateGoesToTheHostOrToTheGamesOwnDialog) {
                                                                   "\")"}
                                         : std::vector<std::string>{});
         EXPECT_EQ(eng::Stage::get().isRendering(), !c.hostCalled);
-        EXPECT_EQ(dialogSays("update_the_app"), c.dialog);
+        EXPECT_EQ(dialogShows(message), c.dialog);
+        EXPECT_EQ(app->dialogs.size(), c.dialog ? 1u : 0u);
     }
 }
 

@@ -45,7 +45,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/VirtualDisplay.h"
-#include "ui/ZuApp.h"
+#include "ui/ZuBridge.h"
 
 namespace {
 
@@ -318,9 +318,7 @@ int run(Options o) {
     }
     if (o.stats) o.window.vsync = false;
     // A mandatory update: the game's own message dialog (there is no store to hand over to).
-    o.host.showUpdate = [](const std::string& message) {
-        if (gZuApp) gZuApp->dialogMsg("update_the_app", message);
-    };
+    o.host.showUpdate = ZuShowUpdateDialog;
     eng::desktop::registerHostMethods(o.host);
     eng::desktop::Desktop desktop(o.window);
     if (!desktop.ok()) {
