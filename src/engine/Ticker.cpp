@@ -58,7 +58,36 @@ void Ticker::removeSystem(const std::string& key) {
     }
 }
 
+bool Ticker::atFrameEnd(const std::string& key, std::function<void()> fn) {
+    if (!mInFrame) return false;
+    for (const auto& e : mFrameEnd) {
+        if (e.key == key) return true;
+    }
+    mFrameEnd.push_back({key, std::move(fn)});
+    return true;
+}
+
+void Ticker::runFrameEnd() {
+    // A function may ask for more frame-end work; it runs in this frame too.
+    for (size_t i = 0; i < mFrameEnd.size(); ++i) {
+        const std::function<void()> fn = std::move(mFrameEnd[i].fn);
+        mFrameEnd[i].fn = nullptr;
+        if (fn) fn();
+    }
+    mFrameEnd.clear();
+}
+
 void Ticker::update(float dt) {
+    struct InFrame {
+        explicit InFrame(Ticker& t) : ticker(t), outermost(!t.mInFrame) { ticker.mInFrame = true; }
+        ~InFrame() {
+            if (!outermost) return;
+            ticker.runFrameEnd();
+            ticker.mInFrame = false;
+        }
+        Ticker& ticker;
+        bool outermost;
+    } inFrame(*this);
     dt *= mTimeScale;
     for (size_t i = 0; i < mSystems.size(); ++i) {
         auto fn = mSystems[i].fn;  // a system may remove itself
@@ -70,8 +99,10 @@ void Ticker::update(float dt) {
 
     // The walk holds a reference to each node for the length of its step, so a callback
     // that drops a node (its own or another) never frees one that is still being stepped.
+    // A nested update (a tool stepping frames from inside a callback) keeps its own list.
     std::vector<Ref<Node>> snapshot;
-    snapshot.reserve(mNodes.size());
+    snapshot.swap(mSnapshot);
+    snapshot.clear();
     for (Node* n : mNodes) {
         if (n) snapshot.emplace_back(n);
     }
@@ -82,6 +113,7 @@ void Ticker::update(float dt) {
         n->stepSchedules(dt);
     }
     snapshot.clear();
+    if (mSnapshot.capacity() < snapshot.capacity()) mSnapshot.swap(snapshot);
     compact();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Object.h"
+
 namespace eng {
 
 class Node;
@@ -29,10 +31,19 @@ public:
     void setTimeScale(float s) { mTimeScale = s; }
     float timeScale() const { return mTimeScale; }
 
+    // Work that must happen once before this frame ends however often it was asked for
+    // (saving a file several changes touched). Inside update() the function for `key` runs
+    // after every node has stepped, once, and true is returned; outside a frame nothing is
+    // kept and false tells the caller to do the work itself now.
+    bool atFrameEnd(const std::string& key, std::function<void()> fn);
+    // Whether update() is running.
+    bool inFrame() const { return mInFrame; }
+
     void update(float dt);
 
 private:
     void compact();
+    void runFrameEnd();
 
     struct System {
         std::string key;
@@ -40,6 +51,14 @@ private:
     };
     std::vector<Node*> mNodes;
     std::vector<System> mSystems;
+    struct FrameEnd {
+        std::string key;
+        std::function<void()> fn;
+    };
+    std::vector<FrameEnd> mFrameEnd;
+    // Kept between frames so that stepping allocates nothing once it has grown.
+    std::vector<Ref<Node>> mSnapshot;
+    bool mInFrame = false;
     float mTimeScale = 1;
 };
 

@@ -151,7 +151,13 @@ public:
     void readConfig();
     // Rewrites the whole file atomically, readable by the user only. False (logged) when it
     // cannot be written; the values stay in memory and the next write tries again.
+    // setConfigParam writes at once outside a frame; the changes of one frame are written
+    // together before that frame ends (and at the latest when the application goes).
     bool writeConfig();
+    // Writes now the changes waiting for the frame's end, if any (going to the background).
+    void flushConfig() {
+        if (configWritePending) writeConfig();
+    }
     // The `config` element's child of that name, or nullptr; creates nothing.
     ZuXmlNode* getConfigParam(const std::string& name);
     // The same, creating `config` and an empty child when missing; the file is not written.
@@ -810,6 +816,9 @@ private:
     // an error dialog shown as soon as the screen can take one.
     enum class ConfigNotice { none, saveFailed, setAside };
     bool configWriteFailing = false;
+    // Changes made during a frame are saved together once, before the frame ends.
+    bool configWritePending = false;
+    void saveConfigSoon();
     std::string configTroubleText;
     ConfigNotice configNotice = ConfigNotice::none;
     void configNoticeShow();

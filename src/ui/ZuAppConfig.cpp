@@ -10,6 +10,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Sax.h"
+#include "engine/Ticker.h"
 #include "ui/ZuApp.h"
 #include "utils/ZuRand.h"
 #include "utils/ZuString.h"
@@ -246,6 +247,7 @@ void ZuApp::readConfig() {
 }
 
 bool ZuApp::writeConfig() {
+    configWritePending = false;
     if (!config || eng::Files::get().writableDir().empty()) return false;
     const std::string path = getConfigFilename();
     std::string why;
@@ -299,7 +301,19 @@ long ZuApp::getConfigParamAsLong(const std::string& name) {
 
 void ZuApp::setConfigParam(const std::string& name, const std::string& text) {
     getOrCreateConfigParam(name)->setValue(text);
-    writeConfig();
+    saveConfigSoon();
+}
+
+void ZuApp::saveConfigSoon() {
+    configWritePending = true;
+    // Start-up and a level's end change dozens of values in one frame; the file is
+    // rewritten (and synced) once for all of them, still before the frame is over.
+    const eng::Ref<Handle> self = handle;
+    const std::string key = "config " + std::to_string(reinterpret_cast<uintptr_t>(this));
+    const bool later = eng::ticker().atFrameEnd(key, [self] {
+        if (self->app && self->app->configWritePending) self->app->writeConfig();
+    });
+    if (!later) writeConfig();
 }
 
 void ZuApp::setConfigParam(const std::string& name, long n) {

@@ -22,6 +22,8 @@ ZuApp::ZuApp() : handle(eng::make<Handle>()) {
 }
 
 ZuApp::~ZuApp() {
+    // Changes of the frame under way are not lost with the application.
+    if (configWritePending) writeConfig();
     // The back-key registration goes with the handler base.
     handle->app = nullptr;
     if (gZuApp == this) gZuApp = nullptr;
@@ -88,6 +90,7 @@ void ZuApp::listenBackToForeground() {
 }
 
 void ZuAppPause() {
+    if (gZuApp) gZuApp->flushConfig();
     eng::Stage::get().stopRendering();
     if (gZuApp) gZuApp->levelPause();
 }

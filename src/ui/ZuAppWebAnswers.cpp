@@ -405,7 +405,7 @@ void ZuApp::flushResults(const ZuXmlNode* root, const eng::HttpResponse& respons
         records->removeChildByIndex(found);
         removed = true;
     }
-    if (removed) writeConfig();
+    if (removed) saveConfigSoon();
     setPlayerFromXmlNode(child(root, "player"));
 }
 

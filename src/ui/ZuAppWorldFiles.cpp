@@ -84,5 +84,5 @@ void ZuApp::levelSplitXml(const ZuXml& xml, long only) {
         }
         stored->setValue(version);
     }
-    writeConfig();
+    saveConfigSoon();
 }
