@@ -34,6 +34,8 @@ void ZuJellyLevelVC::requestEndDialog() {
 
 void ZuJellyLevelVC::endBannerPopup() {
     endBannerShown = true;
+    // A forecast wants the settled result only; what follows would change none of it.
+    if (forecasting) return;
     if (won) {
         levelEnd();
         showWinBanner();

@@ -43,6 +43,8 @@ void crossFade(eng::Node* out, eng::Node* in) {
 }  // namespace
 
 void ZuJellyLevelVC::scoreDisplayUpdate() {
+    // A forecast's counters are taken back; the display keeps showing the game's.
+    if (forecasting) return;
     showText(app, mScoreLabel, score);
     const auto threshold = [this](size_t i) {
         return i < levelInfo.paliers.size() ? levelInfo.paliers[i] : 0;
@@ -71,15 +73,26 @@ void ZuJellyLevelVC::scoreDisplayUpdate() {
 }
 
 void ZuJellyLevelVC::movesDisplayUpdate() {
+    if (forecasting) return;
     showText(app, mMovesLabel, movesLeft);
 }
 
 void ZuJellyLevelVC::jellyDisplayUpdate() {
+    if (forecasting) return;
     showText(app, mJellyLabel, jellyTotal - jellyCount);
 }
 
 void ZuJellyLevelVC::receipeDisplayUpdate(ZuJellyReceipe* receipe) {
     if (!receipe) return;
+    if (forecasting) {
+        // Nothing is shown, but the tips wait for the slot's move as they would.
+        if (receipe->value > 0 || !receipe->viewButton) return;
+        tipsEnabled = false;
+        eng::Action* wait = runAction(eng::act::chain(
+            {eng::act::wait(kSlotSeconds), eng::act::call([this] { tipUnlockAction(nullptr); })}));
+        if (wait) wait->setTag(kForecastActionTag);
+        return;
+    }
     showText(app, receipe->viewCount, receipe->value);
     if (receipe->value > 0) return;
     if (receipe->viewCheck) crossFade(nullptr, receipe->viewCheck);

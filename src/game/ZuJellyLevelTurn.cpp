@@ -116,8 +116,10 @@ void ZuJellyLevelVC::updateTime(double giveBack) {
     const double remaining = std::max(0.0, static_cast<double>(timeLimit) - elapsedTime);
     const long seconds = static_cast<long>(std::ceil(remaining));
     const std::string text = ZuStringConvert(seconds);
-    timeBarUpdate(remaining / static_cast<double>(timeLimit));
-    timeLabelUpdate(text, seconds);
+    if (!forecasting) {
+        timeBarUpdate(remaining / static_cast<double>(timeLimit));
+        timeLabelUpdate(text, seconds);
+    }
     if (text == mTimeShown) return;
     mTimeShown = text;
     if (seconds <= kWarningSeconds) playSound(seconds % 2 == 0 ? "sound_tic.m4a" : "sound_tac.m4a");

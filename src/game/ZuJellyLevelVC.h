@@ -317,6 +317,25 @@ public:
     virtual bool socialLinked() const;
     long storedStars() const;
 
+    // ---- forecasts (ZuJellyLevelForecast.cpp) ----
+    // A move played on this board and taken back, for a bot that looks ahead. forecastMark
+    // keeps what the rules read and write while a move settles (the board and its views,
+    // counters, turn flags, timers, the refill's luck, the tips' progress, the children
+    // of the board's layers) and sets `forecasting`; forecastRestore puts it all back and
+    // removes what the move added. While forecasting, the heads-up display and the end of
+    // the level show nothing (no banner, no dialog, nothing handed over): none of it
+    // changes what the move leads to. Only on a board that has settled.
+    struct ForecastMark;
+    struct ForecastMarkDeleter {
+        void operator()(ForecastMark* mark) const;
+    };
+    using ForecastMarkPtr = std::unique_ptr<ForecastMark, ForecastMarkDeleter>;
+    ForecastMarkPtr forecastMark();
+    void forecastRestore(const ForecastMark& mark);
+    bool forecasting = false;
+    // Actions the controller runs for a forecast only, stopped when it is taken back.
+    static constexpr int kForecastActionTag = 0x5eed;
+
     // ---- what the heads-up display shows (ZuJellyLevelScore.cpp) ----
     void scoreDisplayUpdate();
     void movesDisplayUpdate();

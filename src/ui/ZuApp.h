@@ -243,6 +243,25 @@ public:
     double getLastServiceTime() const { return lastServiceTime; }
     double getWebRetryDelay() const { return webRetryDelay; }
     double getWebLastFailureTime() const { return webLastFailureTime; }
+    // The queue with its lock and timing, as it stands, and back to it: a bot's forecast
+    // plays a move on and then takes it back.
+    struct ServiceQueueState {
+        std::vector<ZuService> list;
+        int32_t inProgress = 0;
+        int32_t lock = 0;
+        double delayUntil = 0;
+        double lastServiceTime = 0;
+    };
+    ServiceQueueState serviceQueueState() const {
+        return {serviceList, servicesInProgress, serviceLock, serviceDelayUntil, lastServiceTime};
+    }
+    void restoreServiceQueueState(const ServiceQueueState& state) {
+        serviceList = state.list;
+        servicesInProgress = state.inProgress;
+        serviceLock = state.lock;
+        serviceDelayUntil = state.delayUntil;
+        lastServiceTime = state.lastServiceTime;
+    }
 
     // ---- web services, as far as the queue is concerned ----
     // The game server's scheme and host: "https://" + host by default. Plain "http" is

@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "SimBot.h"
+#include "SimSession.h"
+#include "engine/Random.h"
+#include "platform/headless/Headless.h"
+#include "game/ZuJellyLevelVC.h"
+#include "utils/ZuRand.h"
 
 namespace {
 
@@ -97,6 +102,101 @@ TEST(SimForecastGames, TheLookaheadPlaysTheGamesRecordedWithForkedForecasts) {
         EXPECT_EQ(r.movesUsed, games.movesUsed);
         EXPECT_EQ(r.settledMoves, games.settledMoves);
         EXPECT_EQ(r.stuck, 0);
+    }
+}
+
+// A game's state as far as anything after it could tell: the board and counters, the
+// clocks, the random generator, the queue's timing and the pieces' layer. (An effect still
+// in flight when a forecast starts, a star on its way to the gauge, ends with it, a moment
+// before it would have: the controller's own children are not compared.)
+std::string fingerprint(sim::Session& session, int move) {
+    ZuJellyLevelVC& level = session.level();
+    std::string out = sim::stateJson(level, move, true);
+    out += " now=" + std::to_string(session.headless().clock().now());
+    out += " elapsed=" + std::to_string(level.elapsedTime);
+    out += " random=" + std::to_string(eng::Random::get().state());
+    if (!level.cells.empty() && level.cells[0].pieceLayer) {
+        out += " pieces=" + std::to_string(level.cells[0].pieceLayer->childCount());
+    }
+    out += " delay=" + std::to_string(session.app().getServiceDelayUntil());
+    return out;
+}
+
+std::vector<sim::Move> validMoves(ZuJellyLevelVC& level) {
+    std::vector<sim::Move> out;
+    for (int r = 0; r < level.rows; ++r) {
+        for (int c = 0; c < level.columns; ++c) {
+            for (int k = 0; k < 2; ++k) {
+                const int c2 = c + (k == 0 ? 1 : 0), r2 = r + (k == 1 ? 1 : 0);
+                if (!level.cellSwapMatchTest(level.getCell(c, r), level.getCell(c2, r2))) continue;
+                sim::Move m;
+                m.fromColumn = c;
+                m.fromRow = r;
+                m.toColumn = c2;
+                m.toRow = r2;
+                out.push_back(m);
+            }
+        }
+    }
+    return out;
+}
+
+// Plays the last valid move each time, the refill seeded per move; before each, forecasts
+// every valid move when asked to. The fingerprints after each move.
+std::vector<std::string> playLevel(long mode, int moves, bool forecast) {
+    sim::Session session;
+    sim::LevelConfig config;
+    config.seeded = true;
+    config.seed = 11;
+    config.gameMode = mode;
+    config.scoresFile = sim::packagedDataFile("world.xml");
+    std::string error;
+    std::vector<std::string> out;
+    std::string xml;
+    if (std::FILE* f = std::fopen(MORSELMAW_LEVEL_FIXTURES "/board_9x9.xml", "rb")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) xml.append(buffer, n);
+        std::fclose(f);
+    }
+    // A timed level gets a minute.
+    if (mode == 3) xml.replace(xml.find("<level ") + 7, 0, "time=\"60\" ");
+    EXPECT_TRUE(session.loadText(xml, config, error)) << error;
+    for (int i = 0; i < moves && session.level().running; ++i) {
+        // Time passes between moves, as on a timed level a player thinks.
+        session.step(0.25);
+        EXPECT_TRUE(session.settle(&error)) << error;
+        const std::vector<sim::Move> valid = validMoves(session.level());
+        if (valid.empty()) break;
+        if (forecast) {
+            const std::string before = fingerprint(session, i);
+            long seed = 500;
+            for (const sim::Move& m : valid) {
+                bool called = false;
+                EXPECT_TRUE(session.forecast(m, ++seed, [&](bool) { called = true; }, error))
+                    << error;
+                EXPECT_TRUE(called);
+            }
+            EXPECT_EQ(fingerprint(session, i), before);
+        }
+        ZuRandSeed(1000 + i);
+        bool accepted = false;
+        EXPECT_TRUE(session.play(valid.back(), accepted, error)) << error;
+        EXPECT_TRUE(accepted);
+        out.push_back(fingerprint(session, i));
+    }
+    return out;
+}
+
+// Forecasts leave nothing behind: a game with them plays on exactly as one without, on a
+// score level and on a timed one, move after move.
+TEST(SimForecastGames, AGameWithForecastsPlaysOnAsOneWithout) {
+    for (long mode : {1L, 3L}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        const std::vector<std::string> plain = playLevel(mode, 6, false);
+        const std::vector<std::string> forecast = playLevel(mode, 6, true);
+        EXPECT_EQ(plain.size(), 6u);
+        EXPECT_EQ(forecast, plain);
     }
 }
 

@@ -1,8 +1,5 @@
 #include "SimBot.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -249,49 +246,14 @@ Move toMove(const Candidate& c) {
 
 BotOutcome forecastMove(Session& session, const Move& move, long childSeed) {
     Outcome out;
-    int fds[2];
-    if (pipe(fds) != 0) return out;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return out;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        ZuRandSeed(childSeed);
-        bool accepted = false;
-        std::string error;
-        Outcome o;
-        if (session.play(move, accepted, error)) {
-            o = measureOutcome(session.level());
-            o.accepted = accepted;
-        }
-        const char* bytes = reinterpret_cast<const char*>(&o);
-        size_t left = sizeof o;
-        while (left > 0) {
-            const ssize_t n = write(fds[1], bytes, left);
-            if (n <= 0) break;
-            bytes += n;
-            left -= static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    Outcome received;
-    char* bytes = reinterpret_cast<char*>(&received);
-    size_t got = 0;
-    while (got < sizeof received) {
-        const ssize_t n = read(fds[0], bytes + got, sizeof received - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got == sizeof received && WIFEXITED(status) && WEXITSTATUS(status) == 0) out = received;
+    std::string error;
+    session.forecast(
+        move, childSeed,
+        [&](bool accepted) {
+            out = measureOutcome(session.level());
+            out.accepted = accepted;
+        },
+        error);
     return out;
 }
 

@@ -5,10 +5,10 @@
 //   greedy    — scores each move on the board as it is, by what the swap matches and
 //               what that does for the level's goal (jelly under it, recipes, obstacles
 //               beside it, bonuses it makes or fires);
-//   lookahead — plays the best greedy candidates forward, each in a copy of the whole
-//               game (a forked process: board, counters, queue, animations and the random
-//               generator, copied on write), with a fresh random refill so the bot does not
-//               see the pieces to come, and keeps the move whose settled result serves the
+//   lookahead — plays the best greedy candidates forward, each on the game itself and then
+//               taken back (board, counters, queue, views, clock and random generator kept
+//               aside and put back), with a fresh random refill so the bot does not see
+//               the pieces to come, and keeps the move whose settled result serves the
 //               goal best.
 // Same seed, same games.
 #include <cstdint>
@@ -108,8 +108,8 @@ struct BotOutcome {
     long obstacles = 0;
 };
 BotOutcome measureOutcome(const ZuJellyLevelVC& level);
-// Plays `move` in a forked copy of this process, whose refill draws from `childSeed`, and
-// returns the settled result; this process's game is left exactly as it was.
+// Plays `move` with a refill drawing from `childSeed` and returns the settled result; the
+// session's game is left exactly as it was (Session::forecast).
 BotOutcome forecastMove(Session& session, const Move& move, long childSeed);
 
 bool parseBotOptions(const std::vector<std::string>& args, BotOptions& out, std::string& error);

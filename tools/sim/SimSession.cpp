@@ -13,6 +13,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 #include "game/ZuJellyLevelVC.h"
 #include "platform/headless/Headless.h"
@@ -324,6 +325,32 @@ void Session::attach(const eng::Ref<ZuJellyApp>& app, ZuJellyLevelVC* level) {
 void Session::step(double seconds) {
     mHeadless->clock().advance(seconds);
     eng::Stage::get().frame(seconds);
+}
+
+bool Session::forecast(const Move& move, long seed,
+                       const std::function<void(bool accepted)>& settled, std::string& error) {
+    auto& clock = mHeadless->clock();
+    const double now = clock.now();
+    const eng::Random random = eng::Random::get();
+    const ZuApp::ServiceQueueState queue = mApp->serviceQueueState();
+    const size_t logLines = mImpl->log.size();
+    const size_t started = mImpl->app ? mImpl->app->started.size() : 0;
+    ZuJellyLevelVC::ForecastMarkPtr mark = mLevel->forecastMark();
+
+    ZuRandSeed(seed);
+    bool accepted = false;
+    const bool ok = play(move, accepted, error);
+    if (ok && settled) settled(accepted);
+
+    // The level first: the views it removes give back any lock their moves held.
+    mLevel->forecastRestore(*mark);
+    mark.reset();
+    mApp->restoreServiceQueueState(queue);
+    eng::Random::get() = random;
+    clock.set(now);
+    mImpl->log.resize(logLines);
+    if (mImpl->app) mImpl->app->started.resize(started);
+    return ok;
 }
 
 bool Session::settle(std::string* error) {

@@ -10,6 +10,7 @@
 // One session at a time per process (the engine's stage, clock and random generator are
 // process-wide). Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ public:
     // Plays a move as a player would (a touch on the first cell, a touch on the second),
     // then waits until the board has settled; `accepted` tells whether the swap was kept.
     bool play(const Move& move, bool& accepted, std::string& error);
+    // Plays a move as play() does, with the refill drawing from `seed`, calls `settled` on
+    // the settled board (with whether the swap was kept) and takes the whole move back:
+    // board, counters, views, queue, clock and random generator are as before, as if it
+    // had never been played. False when the move did not settle (`settled` is not called).
+    // Only on a settled board.
+    bool forecast(const Move& move, long seed, const std::function<void(bool accepted)>& settled,
+                  std::string& error);
     // Runs frames, jumping the clock over pure animation time, until no step waits, none
     // runs and nothing holds the lock. False when that does not happen within the limit.
     bool settle(std::string* error = nullptr);
