@@ -39,7 +39,7 @@ void ZuJellyLevelVC::levelDialogButton(const std::string& action) {
 }
 
 bool ZuJellyLevelVC::socialLinked() const {
-    return false;
+    return app && app->socialLinked();
 }
 
 long ZuJellyLevelVC::storedStars() const {
@@ -151,7 +151,9 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
         // would take the taps meant for Play and the close button.
         ZuNodeSetMetrixAndLayout(strip, {0.5f, 9.6f}, {9, 2}, kGrid);
         place(strip, "level_dialog_ranking_strip");
-        app->createScrollView(strip, "mRankingScrollView");
+        ZuNodeSetName(app->createScrollView(strip, "mRankingScrollView"), "mRankingScrollView");
+        // The friends' scores on this level fill it when they arrive.
+        if (socialLinked()) app->queueService(ServiceWebRanking);
     }
     if (!socialLinked()) {
         // The ranking frame is light: the prompt is dark. The button is a pill of its own so
@@ -165,6 +167,7 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
         if (eng::MenuItem* connect =
                 app->createButton(content, {5.9f, 10}, {3.4f, 1.1f}, kGrid, "gamestart_jouer.png")) {
             place(connect, "level_dialog_ranking_connect");
+            connect->setCallback([a = app](eng::MenuItem* s) { a->fbConnectDialogAction(s); });
             app->createImage(connect, {0.2f, 1}, {1.4f, 8}, {10, 10}, "reglages_facebook.png");
             app->createLabel(connect, {1.8f, 1.5f}, {7.6f, 7}, {10, 10}, "connect_facebook",
                              ZuLabelCenter, false, true, 1);

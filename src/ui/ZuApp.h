@@ -15,6 +15,7 @@
 // ZuAppLanguage.cpp (the language and its texts).
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -452,7 +453,7 @@ public:
     void soundAction(eng::Node* sender);
     void updateSounds();
     // The social panel button's action (the social link fills it in).
-    virtual void fbDisconnectDialogAction(eng::Node* sender) { (void)sender; }
+    virtual void fbDisconnectDialogAction(eng::Node* sender);
     // The overlay's layout rows ("settings_N", "reglages_fond.png"); false for other nodes.
     bool settingsNodeLayout(eng::Node* node);
     // The level dialogs' rows that move with the orientation ("level_dialog_..."); false
@@ -582,8 +583,66 @@ public:
     bool worldsNodeLayout(eng::Node* node);
     // The lives dialog from the HUD; the send-lives button (hidden until friends exist).
     // Both belong to the social features, which fill them in.
-    virtual void sendLivesAction(eng::Node* sender) { (void)sender; }
-    virtual void msgAction(eng::Node* sender) { (void)sender; }
+    virtual void sendLivesAction(eng::Node* sender);
+    virtual void msgAction(eng::Node* sender);
+
+    // ---- the social link, friends' ranking, lives exchange and messages
+    // (ZuAppSocial.cpp: link and its dialogs; ZuAppSocialRanking.cpp: ranking rows and
+    // pictures; ZuAppSocialLives.cpp: friend dialogs and sharing; ZuAppSocialMessages.cpp:
+    // messages, collecting, the lives dialog's button) ----
+    // Linked on the server: "isVirtualUser" is 0.
+    bool socialLinked();
+    // Start screen, map and lives dialog brought in line with the link.
+    void fbSyncUI();
+    void fbSyncAction(eng::Node* sender);
+    void fbSyncActionStart();
+    void fbConnectDialogAction(eng::Node* sender);
+    void fbConnectDialogOkAction(eng::Node* node);
+    void fbDisconnectDialogOkAction(eng::Node* sender);
+    // "Connected": the link was made while no one waited for the map to change.
+    void fbConnectSuccessDialog();
+    void shareLife(eng::Node* sender);
+    void askLivesAction(eng::Node* sender);
+    void shareLivesDialog(const std::string& name, const std::string& titleKey);
+    void shareLivesItemAction(eng::Node* sender);
+    void shareLivesActionQuit(eng::Node* sender);
+    // Invites friends through the host: lives sent (force, or the send dialog open) or
+    // asked for (the ask dialog open); nothing when neither is.
+    void shareLives(const std::vector<std::string>& ids, bool force);
+    void msgItemAction(eng::Node* sender);
+    void msgActionQuit(eng::Node* sender);
+    // The rows of the level dialog's ranking strip, built from `ranking`.
+    void rankingRowsBuild();
+    // The picture a row shows now: the downloaded file when it is here, else the
+    // placeholder, with the download queued. `pictureFile` gets the file's local name.
+    std::string socialPicture(const std::string& url, std::string& pictureFile);
+    // The frame of the friend and message dialogs: list, select-all with its check named
+    // `allCheckName`, the validate button; both buttons call `action` (tags -1 and -2).
+    // The list, or none.
+    eng::ScrollView* socialDialogFrame(const std::string& scrollName, const std::string& title,
+                                       const std::string& logo, const std::string& allCheckName,
+                                       const std::string& validateText,
+                                       const std::function<void(eng::MenuItem*)>& action);
+    // No answer came: the list says so.
+    void socialListError(eng::ScrollView* scroll);
+    // The open friend dialog's list and select-all check, or none.
+    eng::ScrollView* friendsScroll();
+    eng::Node* friendsAllCheck();
+    // Hands the host the first ids (at most kShareBatch); the rest wait for its answer.
+    void shareLivesBatch(const std::vector<std::string>& ids);
+    // The friend dialog's way to new friends: the player's own code and a field for one.
+    void socialInvitationStep();
+    // The place of the friend rows, request rows and ranking rows; false for other nodes.
+    bool socialNodeLayout(eng::Node* node);
+    // The friend grid's columns and visible rows for n friends.
+    static eng::Vec2 friendGridShape(size_t n, bool portrait);
+    static constexpr size_t kShareBatch = 45;
+    std::vector<std::string> shareRecipientsLeft;  // set aside beyond the first batch
+    bool shareLivesSent = true;  // the kind of the share under way: lives sent, or asked
+    eng::Ref<eng::Node> mFbConnectButton;
+    eng::Ref<eng::Node> mFbSyncIndicator;
+    eng::Ref<eng::ScrollView> mRequestsScrollView;
+    eng::Ref<eng::Node> mRequestsAllCheck;
 
     eng::Ref<eng::Node> mStartView;
     eng::Ref<eng::Node> mPlayButton;
@@ -622,7 +681,7 @@ public:
     void popupNoMoreLivesDialog();
     void livesAction(eng::Node* sender);
     // The lives dialog's social button (connect, or ask friends).
-    virtual void updateLivesDialog() {}
+    virtual void updateLivesDialog();
 
     // ---- shop catalogue and boosters (ZuAppShop.cpp, ZuAppShopDialogs.cpp, ZuBonusWidget.cpp) --
     // Reads the catalogue named by "shop_xml" (packaged, else in the writable directory).
@@ -804,15 +863,16 @@ protected:
                                         const eng::HttpResponse& response);
     // The screens the answers refresh; the friends, messages, level and map screens fill
     // these in. `failed`: no answer came, an open dialog says so.
-    virtual void webRankingUpdated() {}
-    virtual void webFriendsUpdated(bool failed) { (void)failed; }
-    virtual void webRequestsUpdated(bool failed) { (void)failed; }
+    virtual void webRankingUpdated();
+    virtual void webFriendsUpdated(bool failed);
+    // `hadRows`: the list held requests before this answer refilled it.
+    virtual void webRequestsUpdated(bool failed, bool hadRows);
     // A picture was stored: rows waiting for that file show it.
-    virtual void webImageStored(const std::string& file) { (void)file; }
-    // The social button shows the link's state.
-    virtual void fbSyncActionDone() {}
+    virtual void webImageStored(const std::string& file);
+    // The synchronisation indicator turns into the done mark and fades.
+    virtual void fbSyncActionDone();
     // Fades out the level screen's connect prompt; false when none is shown.
-    virtual bool levelHideConnectPrompt() { return false; }
+    virtual bool levelHideConnectPrompt();
 
 private:
     void drainServices(double now);

@@ -62,4 +62,6 @@ void ZuApp::worldsViewLoadPlayButton() {
     nodeApplyLayout(play, true, false);
     markTransitionAnimated(play);
     progressAddPopupNode(mPlayButton);
+    // The map is whole now: its social buttons and the start screen's follow the link.
+    fbSyncUI();
 }

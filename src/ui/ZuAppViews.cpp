@@ -24,6 +24,7 @@ bool ZuApp::nodeLayout(eng::Node* node) {
     if (worldsNodeLayout(node)) return true;
     if (settingsNodeLayout(node)) return true;
     if (levelDialogNodeLayout(node)) return true;
+    if (socialNodeLayout(node)) return true;
     return false;
 }
 

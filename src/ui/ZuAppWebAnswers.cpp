@@ -183,7 +183,7 @@ void ZuApp::refreshUser() {
         worldsViewUpdateLives();
         worldsViewUpdateCoins();
         worldsViewUpdateMessages();
-        fbSyncActionDone();
+        fbSyncUI();
     }
 }
 
@@ -195,7 +195,7 @@ void ZuApp::fbSyncState(const std::string& token, bool force) {
         return;
     }
     refreshUser();
-    fbSyncActionDone();
+    fbSyncAction(nullptr);
 }
 
 // ---- the answer of each kind ----
@@ -261,7 +261,7 @@ bool ZuApp::webServiceHandleAnswer(const ZuService& service, const eng::HttpRequ
             if (doc) levelIdSyncPending = true;
             if (connectDialogWaiting) {
                 closeConnectDialog();
-                dialogMsg("facebook_success", "facebook_connection_success");
+                fbConnectSuccessDialog();
             }
             return ok;
         case ServiceWebRanking:
@@ -327,7 +327,13 @@ bool ZuApp::webServiceHandleAnswer(const ZuService& service, const eng::HttpRequ
             }
             webFriendsUpdated(root == nullptr);
             return ok;
-        case ServiceWebRequests:
+        case ServiceWebRequests: {
+            const bool hadRows = !requests.empty();
+            // Rows on screen keep their records: a collect sends what the player ticked.
+            if (hadRows && mRequestsScrollView) {
+                webRequestsUpdated(root == nullptr, hadRows);
+                return ok;
+            }
             requests.clear();
             if (const ZuXmlNode* rows = child(root, "requests")) {
                 for (const auto& row : rows->children) {
@@ -336,14 +342,21 @@ bool ZuApp::webServiceHandleAnswer(const ZuService& service, const eng::HttpRequ
                     r.id = row.getAttrValue("id");
                     r.senderId = row.getAttrValue("idFacebook");
                     r.photo = row.getChildValueByType("photo");
-                    r.title = answerText(row.getChildByType("title"));
-                    r.description = answerText(row.getChildByType("description"));
+                    const ZuXmlNode* title = row.getChildByType("title");
+                    const ZuXmlNode* description = row.getChildByType("description");
+                    r.titleKey = title ? title->getAttrValue("tid") : "";
+                    r.descriptionKey = description ? description->getAttrValue("tid") : "";
+                    r.title = answerText(title);
+                    r.description = answerText(description);
+                    // Every request starts ticked.
+                    r.selected = true;
                     requests.push_back(r);
                 }
             }
             worldsViewUpdateMessages();
-            webRequestsUpdated(root == nullptr);
+            webRequestsUpdated(root == nullptr, hadRows);
             return ok;
+        }
         case ServiceWebRequestsClick:
             if (ok) requestsClickIds.clear();
             if (child(root, "id_inscri")) setPlayerFromXmlNode(child(root, "player"));

@@ -233,6 +233,8 @@ bool ZuApp::webServiceBuildRequest(const ZuService& service, ZuWebRequest& out) 
                     if (r.type == ZuRequest::kTypeLifeSent) playerIncreaseLifeCount(true);
                 }
             }
+            // The rows are taken: the dialog goes, sent or not.
+            if (mRequestsScrollView) msgActionQuit(nullptr);
             if (requestsClickIds.empty()) return false;
             std::vector<std::string> ids;
             for (const auto& id : requestsClickIds) ids.push_back(ZuStringUrlEncode(id));
@@ -313,6 +315,12 @@ void ZuApp::fbShareValidate() {
     auto request = eng::HttpRequest::create(eng::HttpRequest::Method::Get, invitationUrl);
     invitationUrl.clear();
     eng::Http::get().send(request);
+    // The friends beyond the host's batch are invited next, with the same kind.
+    if (!shareRecipientsLeft.empty()) {
+        const std::vector<std::string> left = std::move(shareRecipientsLeft);
+        shareRecipientsLeft.clear();
+        shareLivesBatch(left);
+    }
 }
 
 void ZuApp::fbShareCancel() {

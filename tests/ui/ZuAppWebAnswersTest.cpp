@@ -356,11 +356,21 @@ TEST_F(WebAnswers, AChangeOfTheSocialLinkSynchronisesWithTheServer) {
         bool force;
         std::vector<std::string> queued;
     };
+    // A report that goes on also synchronises the whole player (app open, catalogues,
+    // requests) behind the link's own request.
+    const std::vector<std::string> sync = {"ServiceWebAppOpen", "ServiceWebDownloadShop",
+                                           "ServiceWebDownloadWorld", "ServiceWebRequests"};
+    auto then = [&sync](std::vector<std::string> first) {
+        first.insert(first.end(), sync.begin(), sync.end());
+        return first;
+    };
     const Case cases[] = {
-        {"a virtual player logs in", 1, "", "tok", false, {"ServiceWebFlush", "ServiceWebFbConnect"}},
-        {"a linked player logs out", 0, "tok", "", true, {"ServiceWebFlush", "ServiceWebFbDisconnect"}},
+        {"a virtual player logs in", 1, "", "tok", false,
+         then({"ServiceWebFlush", "ServiceWebFbConnect"})},
+        {"a linked player logs out", 0, "tok", "", true,
+         then({"ServiceWebFlush", "ServiceWebFbDisconnect"})},
         {"the same token again", 1, "tok", "tok", false, {}},
-        {"the same token, forced", 0, "tok", "tok", true, {}},
+        {"the same token, forced", 0, "tok", "tok", true, then({"ServiceWebFlush"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -273,6 +273,29 @@ ONLINE = {
                        "Une nouvelle version est sortie : mettez le jeu à jour."),
 }
 
+# Friends: the link, sending and asking lives, the messages, the invitation codes.
+SOCIAL = {
+    "connection": ("Friends", "Amis"),
+    "deconnection": ("Log out", "Déconnexion"),
+    "facebook_in_progress": ("Connecting...", "Connexion..."),
+    "facebook_logout": ("Your friends will no longer see your scores.",
+                        "Vos amis ne verront plus vos scores."),
+    "to_logout": ("Log out", "Se déconnecter"),
+    "fbe:deviceerror": ("No connection. Try again later.", "Pas de connexion. Réessayez plus tard."),
+    "invite_friends_button": ("Ask your friends", "Demandez à vos amis"),
+    "shareCredits": ("Send lives", "Envoyer des vies"),
+    "requestCredits": ("Ask for lives", "Demander des vies"),
+    "Messages": ("Messages", "Messages"),
+    "selectAll": ("Select all", "Tout choisir"),
+    "toSend": ("Send", "Envoyer"),
+    "toCollect": ("Collect", "Récupérer"),
+    "my_friend_code": ("Your code", "Votre code"),
+    "friend_code_hint": ("A friend's code", "Code d'un ami"),
+    "add_friend": ("Add", "Ajouter"),
+    "friend_added": ("You are friends now!", "Vous êtes amis !"),
+    "friend_code_unknown": ("No player has this code.", "Aucun joueur n'a ce code."),
+}
+
 # Every table of texts, by screen.
 SCREENS = [
     ("settings", SETTINGS),
@@ -285,6 +308,7 @@ SCREENS = [
     ("shop", SHOP),
     ("tips", TIPS),
     ("online", ONLINE),
+    ("social", SOCIAL),
 ]
 
 # The shape of a text id (a text shown with this shape is an id left untranslated).
