@@ -66,7 +66,10 @@ void ZuApp::fbSyncUI() {
                 eng::MenuItem* label = createLabel(button, {1.5f, 2.5f}, {8.5f, 6}, {10, 10},
                                                    "connection", ZuLabelCenter, false, true, 1);
                 ZuNodeSetName(label, "startup_connexion_facebook_label");
-                button->setCallback([this](eng::MenuItem* s) { fbConnectDialogAction(s); });
+                button->setCallback([this](eng::MenuItem* s) {
+                    // Like Play: a level over the start screen owns the screen.
+                    if (!levelVcNode() && !levelTransition) fbConnectDialogAction(s);
+                });
                 nodeApplyLayout(button, true, false);
                 mFbConnectButton = button;
                 progressAddPopupNode(mFbConnectButton);
