@@ -632,6 +632,26 @@ public:
     void shareLivesBatch(const std::vector<std::string>& ids);
     // The friend dialog's way to new friends: the player's own code and a field for one.
     void socialInvitationStep();
+    void socialInvitationRow();
+    // A call of the player's own to the social network, outside the queue, with the access
+    // token; `done` gets the answer's root, or none when no document came.
+    void socialCall(const std::string& path, const std::string& query,
+                    std::function<void(const ZuXmlNode* root)> done);
+    void friendCodeDialog(eng::Node* sender);
+    void friendCodeAddAction(eng::Node* sender);
+    void friendCodeAdded(const ZuXmlNode* root);
+    std::string friendCode;           // the player's own code, "" until the server gave one
+    bool friendCodePending = false;   // asked for and not answered yet
+    eng::Ref<eng::TextInput> mFriendCodeField;
+    // Expires with the application: an answer arriving later is dropped.
+    std::shared_ptr<int> socialAlive = std::make_shared<int>(0);
+    // The game's own login and invitation screens (ZuAppSocialDesktop.cpp): the login asks
+    // the game server for an access token and reports it as a host would.
+    void socialLogin(const std::string& name, const std::string& password);
+    void socialLoginDialog();
+    void socialLoginClose();
+    void socialShareDialog(const std::string& message, const std::string& recipients);
+    eng::Ref<eng::TextInput> mLoginNameField, mLoginPasswordField;
     // The place of the friend rows, request rows and ranking rows; false for other nodes.
     bool socialNodeLayout(eng::Node* node);
     // The friend grid's columns and visible rows for n friends.

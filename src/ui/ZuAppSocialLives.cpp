@@ -171,6 +171,8 @@ void ZuApp::webFriendsUpdated(bool failed) {
     if (eng::Node* allCheck = friendsAllCheck()) allCheck->setVisible(all);
     nodeApplyLayout(scroll, true, false);
     ZuNodeFitScrollContentSize(scroll);
+    // The way to more friends follows them (once the player's code is known).
+    if (!friendCodePending) socialInvitationRow();
 }
 
 void ZuApp::shareLivesItemAction(eng::Node* sender) {
@@ -239,5 +241,3 @@ void ZuApp::shareLivesBatch(const std::vector<std::string>& ids) {
     prepareInvitationRecord(shareLivesSent, batch);
     ZuFbShare(shareMessage, shareTitle, joined(batch, count));
 }
-
-void ZuApp::socialInvitationStep() {}

@@ -204,6 +204,14 @@ bool ZuApp::socialNodeLayout(eng::Node* node) {
                                  {1, 1}, shape);
         return true;
     }
+    if (name == "envoi_vies_invite") {
+        // One whole row after the friends.
+        const eng::Vec2 shape = friendGridShape(friends.size(), mIsPortrait);
+        const float rows = std::ceil(static_cast<float>(friends.size()) / shape.x);
+        ZuNodeSetMetrixAndLayout(node, {0, rows - std::max(0.0f, rows - shape.y)},
+                                 {shape.x, std::min(1.0f, shape.y)}, shape);
+        return true;
+    }
     if (name == "mRequestsScrollViewButton") {
         const float n = static_cast<float>(requests.size());
         const float h = mIsPortrait ? 3.65f : 3.3f;

@@ -230,7 +230,10 @@ bool ZuApp::webServiceBuildRequest(const ZuService& service, ZuWebRequest& out) 
                     if (!r.selected) continue;
                     r.selected = false;
                     requestsClickIds.push_back(r.id);
-                    if (r.type == ZuRequest::kTypeLifeSent) playerIncreaseLifeCount(true);
+                    // A friend's life is an extra life, where the server counts it too: the
+                    // user record its answer brings then holds the same life, not a second
+                    // one, and a full regenerating pool does not swallow it.
+                    if (r.type == ZuRequest::kTypeLifeSent) playerIncreaseLifeCount(false);
                 }
             }
             // The rows are taken: the dialog goes, sent or not.

@@ -171,7 +171,9 @@ TEST_F(WebRequests, AcceptingRequestsSendsTheTickedIdsAndGivesEachLifeOnce) {
               "zu_auth_id_inscri=42&zu_auth_key=k3y&device_id=a1dev&ids=r1,r2&"
               "os=android&version=1.21&");
     EXPECT_EQ(first.body, "ids=r1,r2&");
-    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::localLives), 3);
+    // The friend's life is an extra one, as the server records it.
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::creditsBonus), 1);
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::localLives), 2);
 
     // The retry after the failure sends the same ids and gives no second life.
     server.setHandler([](const test::HttpExchange&) { return test::HttpReply::ok("<root/>"); });
@@ -182,7 +184,7 @@ TEST_F(WebRequests, AcceptingRequestsSendsTheTickedIdsAndGivesEachLifeOnce) {
     }
     ASSERT_EQ(server.requestCount(), before + 1);
     EXPECT_EQ(server.requests().back().body, "ids=r1,r2&");
-    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::localLives), 3);
+    EXPECT_EQ(app->getConfigParamAsLong(ConfigParam::creditsBonus), 1);
     EXPECT_TRUE(app->requestsClickIds.empty());
 }
 

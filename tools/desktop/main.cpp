@@ -40,6 +40,7 @@
 #include "Script.h"
 #include "TestScreen.h"
 #include "app/ZuAppDelegate.h"
+#include "ui/ZuAppSocialDesktop.h"
 #include "engine/Files.h"
 #include "engine/Stage.h"
 #include "platform/desktop/Desktop.h"
@@ -320,6 +321,8 @@ int run(Options o) {
     // A mandatory update: the game's own message dialog (there is no store to hand over to).
     o.host.showUpdate = ZuShowUpdateDialog;
     eng::desktop::registerHostMethods(o.host);
+    // The social network's login and invitation screens are the game's own here.
+    ZuSocialDesktopInstall();
     eng::desktop::Desktop desktop(o.window);
     if (!desktop.ok()) {
         std::fprintf(stderr, "morselmaw-desktop: %s\n", desktop.error().c_str());

@@ -293,7 +293,9 @@ SOCIAL = {
     "friend_code_hint": ("A friend's code", "Code d'un ami"),
     "add_friend": ("Add", "Ajouter"),
     "friend_added": ("You are friends now!", "Vous êtes amis !"),
-    "friend_code_unknown": ("No player has this code.", "Aucun joueur n'a ce code."),
+    "login_name": ("Name", "Nom"),
+    "login_password": ("Password", "Mot de passe"),
+    "to_login": ("Log in", "Se connecter"),
 }
 
 # Every table of texts, by screen.
