@@ -217,7 +217,8 @@ void ZuApp::socialShareDialog(const std::string& message, const std::string& rec
     }
     eng::MenuItem* text = createLabel(content, {0.1f, 0.2f}, {0.8f, 0.3f}, kUnit, "", ZuLabelCenter,
                                       false, false, 3);
-    setLabelText(text, message.empty() ? names : message + "\n" + names, false);
+    const std::string shown = message.empty() ? names : message + '\n' + names;
+    setLabelText(text, shown, false);
     setLabelColor(text, mColorTeal);
     if (eng::MenuItem* send =
             createButton(content, {0.2f, 0.62f}, {0.6f, 0.2f}, kUnit, "gamestart_jouer.png")) {
