@@ -399,6 +399,7 @@ void Host::reset() {
     mCalls.clear();
     mLogMisses = true;
     mBackend = nullptr;
+    mDeviceLanguage.clear();
     mListeners.clear();
     std::lock_guard<std::mutex> lock(mReportsMutex);
     mReports.clear();

@@ -142,8 +142,13 @@ public:
 
     const std::vector<HostCall>& calls() const { return mCalls; }
     void clearCalls() { mCalls.clear(); }
+    // The device's language as the platform reads it (a two-letter code, "" when the
+    // platform has no idea); the game asks the host's own answer after it.
+    void setDeviceLanguage(const std::string& code) { mDeviceLanguage = code; }
+    const std::string& deviceLanguage() const { return mDeviceLanguage; }
+
     // Forgets every method (handles become invalid), call, logged miss, listener and
-    // queued report, and the backend. Tests.
+    // queued report, the backend and the device language. Tests.
     void reset();
 
 private:
@@ -163,6 +168,7 @@ private:
     std::vector<HostCall> mCalls;
     bool mLogMisses = true;
     HostBackend* mBackend = nullptr;
+    std::string mDeviceLanguage;
     std::map<std::string, HostListener> mListeners;
     mutable std::mutex mReportsMutex;
     std::vector<std::pair<std::string, HostArgs>> mReports;

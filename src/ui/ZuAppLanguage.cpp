@@ -35,6 +35,7 @@ std::string ZuApp::getLanguage() {
     ZuTraceScope trace(kTraceFile, "getLanguage");
     std::string code = kDefaultLanguage;
     eng::Host& host = eng::Host::get();
+    if (host.deviceLanguage() == "fr") code = "fr";
     if (const eng::HostMethod* method =
             host.findMethod(ZuGetJNIBaseUrl(), kHostLanguageMethod, kHostLanguageSignature)) {
         code = eng::hostString(host.call(method));

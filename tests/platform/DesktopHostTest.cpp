@@ -237,6 +237,10 @@ TEST_F(DesktopHost, AChosenLanguageWinsOverTheEnvironment) {
     options.language = "en";
     eng::desktop::registerHostMethods(options);
     EXPECT_EQ(eng::hostString(call("getLanguageJNI", "()Ljava/lang/String;")), "en");
+    EXPECT_EQ(eng::Host::get().deviceLanguage(), "en");
+    options.language.clear();
+    eng::desktop::registerHostMethods(options);
+    EXPECT_EQ(eng::Host::get().deviceLanguage(), "fr");
 }
 
 TEST_F(DesktopHost, IsConnectedAnswersABool) {

@@ -78,6 +78,25 @@ TEST_F(ZuAppLanguage, TheDeviceLanguageIsEnglishUnlessTheHostAnswers) {
     EXPECT_EQ(app->getLanguage(), "fr");
 }
 
+TEST_F(ZuAppLanguage, FrenchFromThePlatformHoldsUntilTheHostAnswersOtherwise) {
+    // Only French is taken from the platform; the host's own answer always wins.
+    const struct {
+        const char* platform;
+        const char* host;  // nullptr: the host has no language method
+        const char* expected;
+    } cases[] = {
+        {"fr", nullptr, "fr"}, {"de", nullptr, "en"}, {"", nullptr, "en"},
+        {"fr", "en", "en"},    {"en", "fr", "fr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " / " + (c.host ? c.host : "no method"));
+        eng::Host::get().reset();
+        eng::Host::get().setDeviceLanguage(c.platform);
+        if (c.host) deviceSays(c.host);
+        EXPECT_EQ(app->getLanguage(), c.expected);
+    }
+}
+
 TEST_F(ZuAppLanguage, TheLanguageListGivesTheFirstMatchingCodesIdAndChecksum) {
     ZuXml xml;
     ASSERT_TRUE(xml.read(kLanguages, false));

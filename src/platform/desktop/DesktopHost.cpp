@@ -181,6 +181,7 @@ bool openUrl(const std::string& url, const std::string& opener) {
 void registerHostMethods(const HostOptions& options) {
     Host& host = Host::get();
     const std::string language = options.language;
+    host.setDeviceLanguage(language.empty() ? deviceLanguage() : language);
     host.registerMethod(kHostClass, "getLanguageJNI", "()Ljava/lang/String;",
                         [language](const HostArgs&) {
                             return HostValue{language.empty() ? deviceLanguage() : language};
