@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,6 +30,9 @@ const char* kUsage =
     "  flush      one level result uploaded per request\n"
     "  catalogue  shop and world downloads\n"
     "  session    app open, results upload after the level, world download, in turn\n"
+    "  social     linked players with five friends each: friends' ranking, send-lives list,\n"
+    "             pending requests and a life sent to the friends, in turn (the accounts are\n"
+    "             made, linked and befriended before the phase, not measured)\n"
     "\n"
     "  --players N      simultaneous players (200, at most 2000)\n"
     "  --seconds S      length of each phase (5, at most 120)\n"
@@ -41,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Player {
     std::string device, id, key;
+    std::string token, account, friendCode;
+    std::string friends;  // account ids joined by the encoded comma, as the game sends them
     long nextFlushId = 0;
     long level = 1;
 };
@@ -112,6 +118,7 @@ public:
         if (mPlayer.id.empty() && !registerOnce()) return false;
         if (phase == "app_open") return appOpen();
         if (phase == "flush") return flush();
+        if (phase == "social") return social();
         if (phase == "catalogue") return (mCount++ % 2) ? get("/m/shop.php?" + authQuery(mPlayer), "<products")
                                                        : get("/m/world.php?" + authQuery(mPlayer), "<worlds");
         // session: app open, level result, world, in turn
@@ -122,7 +129,43 @@ public:
         }
     }
 
+    // Before the social phase: an account (made the first time, logged into on later runs),
+    // the installation linked to it, and a friend code for the others.
+    bool socialSetup() {
+        if (mPlayer.id.empty() && !registerOnce()) return false;
+        auto r = mClient.Post("/m/login.php", "name=load-" + std::to_string(mIndex) + "&password=load-password&",
+                              "application/x-www-form-urlencoded");
+        if (!r || r->status != 200) return false;
+        mPlayer.token = between(r->body, "<access_token>", "</access_token>");
+        mPlayer.account = between(r->body, "<account id=\"", "\"");
+        if (mPlayer.token.empty() || mPlayer.account.empty()) return false;
+        if (!get("/m/fb_connect.php?" + authQuery(mPlayer) + "access_token=" + mPlayer.token + "&", "isVirtualUser=\"0\""))
+            return false;
+        r = mClient.Get(("/m/friend_code.php?access_token=" + mPlayer.token + "&").c_str());
+        mPlayer.friendCode = r && r->status == 200 ? between(r->body, "code=\"", "\"") : "";
+        return !mPlayer.friendCode.empty();
+    }
+    bool befriend(const Worker& other) {
+        if (!get("/m/friend_add.php?access_token=" + mPlayer.token + "&code=" + other.mPlayer.friendCode + "&",
+                 "<friend "))
+            return false;
+        mPlayer.friends += (mPlayer.friends.empty() ? "" : "%2C") + other.mPlayer.account;
+        return true;
+    }
+
 private:
+    bool social() {
+        switch (mCount++ % 4) {
+        case 0:
+            mPlayer.level = mPlayer.level % 230 + 1;
+            return get("/m/friends_top_ranking.php?" + authQuery(mPlayer) + "level_id=" + std::to_string(mPlayer.level) +
+                           "&",
+                       "<friends>");
+        case 1: return get("/m/credits_share.php?" + authQuery(mPlayer), "<friends>");
+        case 2: return get("/m/requests.php?" + authQuery(mPlayer), "<requests");
+        default: return get("/m/invitations.php?" + authQuery(mPlayer) + "type=3&tos=" + mPlayer.friends + "&", "<invitations ");
+        }
+    }
     bool registerOnce() {
         mPlayer.device = "load-" + std::to_string(mIndex) + "-" + std::to_string(mRegistrations++);
         auto r = mClient.Get(("/m/app_open.php?device_id=" + mPlayer.device +
@@ -186,7 +229,7 @@ int main(int argc, char** argv) {
     std::string url, host;
     int port = 0;
     long players = 200, seconds = 5, rate = 0;
-    std::vector<std::string> phases = {"register", "app_open", "flush", "catalogue", "session"};
+    std::vector<std::string> phases = {"register", "app_open", "flush", "catalogue", "session", "social"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool more = i + 1 < args.size();
@@ -224,7 +267,8 @@ int main(int argc, char** argv) {
                 size_t end = list.find(',', start);
                 if (end == std::string::npos) end = list.size();
                 std::string p = list.substr(start, end - start);
-                if (p != "register" && p != "app_open" && p != "flush" && p != "catalogue" && p != "session") {
+                if (p != "register" && p != "app_open" && p != "flush" && p != "catalogue" && p != "session" &&
+                    p != "social") {
                     std::cerr << "unknown phase " << p << "\n";
                     return 2;
                 }
@@ -251,6 +295,30 @@ int main(int argc, char** argv) {
         workers.push_back(std::make_unique<Worker>(host, port, static_cast<int>(w)));
         if (!workers.back()->warm()) {
             std::cerr << "no answer from " << url << "\n";
+            return 1;
+        }
+    }
+    if (std::find(phases.begin(), phases.end(), "social") != phases.end()) {
+        // Accounts, links and friendships first, all players at once; not measured.
+        std::atomic<long> failures{0};
+        auto all = [&](const std::function<bool(long)>& f) {
+            std::vector<std::thread> threads;
+            for (long w = 0; w < players; ++w)
+                threads.emplace_back([&, w] {
+                    if (!f(w)) ++failures;
+                });
+            for (auto& t : threads) t.join();
+        };
+        all([&](long w) { return workers[static_cast<size_t>(w)]->socialSetup(); });
+        all([&](long w) {
+            bool ok = true;
+            for (long k = 1; k <= 5 && k < players; ++k)
+                ok = workers[static_cast<size_t>(w)]->befriend(*workers[static_cast<size_t>((w + k) % players)]) && ok;
+            return ok;
+        });
+        if (failures > 0) {
+            std::cerr << failures << " players could not be made ready for the social phase (login, link, "
+                      << "friend code or friends: a request failed or timed out)\n";
             return 1;
         }
     }
