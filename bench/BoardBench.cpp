@@ -1,7 +1,7 @@
 // The board's costs: one match resolution of a full 9 x 9 board, and whole moves played
 // through the simulator (touches, swap, resolution, refill, cascades, move count) with the
-// virtual clock jumping over animation time. The second is reported as settled moves per
-// second ("items_per_second").
+// virtual clock jumping over animation time, and the lookahead's forecasts of a move. The
+// moves and forecasts are reported per second ("items_per_second").
 #if __has_include("SimSession.h")
 #include <benchmark/benchmark.h>
 
@@ -96,6 +96,33 @@ void BM_SettledMovesWithAssets(benchmark::State& state) {
     playMoves(state, assets);
 }
 BENCHMARK(BM_SettledMovesWithAssets)->Unit(benchmark::kMicrosecond);
+// One forecast of the lookahead bot: a move played on the settled board and taken back.
+// The board stays the same, so every iteration forecasts the same move with another refill.
+void BM_Forecast(benchmark::State& state) {
+    sim::Session session;
+    if (!startLevel(session, 1 << 30, 13)) {
+        state.SkipWithError("level did not load");
+        return;
+    }
+    sim::Move move;
+    if (!findMove(session.level(), move)) {
+        state.SkipWithError("no move on the board");
+        return;
+    }
+    long seed = 0;
+    for (auto _ : state) {
+        bool kept = false;
+        std::string error;
+        if (!session.forecast(move, ++seed, [&](bool accepted) { kept = accepted; }, error) ||
+            !kept) {
+            state.SkipWithError(error.empty() ? "the forecast move was refused" : error.c_str());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Forecast)->Unit(benchmark::kMicrosecond);
+
 // A fixed count of moves, so an instruction counter (callgrind) gives the same total on a
 // loaded machine as on a quiet one.
 BENCHMARK(BM_SettledMovesWithAssets)->Unit(benchmark::kMicrosecond)->Iterations(2000);

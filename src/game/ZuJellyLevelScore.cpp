@@ -6,6 +6,7 @@
 
 #include "engine/Actions.h"
 #include "engine/TextLabel.h"
+#include "engine/Ticker.h"
 #include "game/ZuJellyLevelVC.h"
 #include "ui/ZuApp.h"
 #include "utils/ZuString.h"
@@ -42,9 +43,33 @@ void crossFade(eng::Node* out, eng::Node* in) {
 
 }  // namespace
 
+bool ZuJellyLevelVC::hudLater(uint8_t part) {
+    if (mHudFlushing) return false;
+    // A cascade changes the score many times in one frame; the display is brought up to
+    // date once, before the frame is drawn.
+    const bool scheduled = mHudPending != 0;
+    mHudPending |= part;
+    if (scheduled) return true;
+    eng::Ref<ZuJellyLevelVC> self(this);
+    const std::string key = "hud " + std::to_string(reinterpret_cast<uintptr_t>(this));
+    if (eng::ticker().atFrameEnd(key, [self] { self->hudFlush(); })) return true;
+    mHudPending = 0;
+    return false;
+}
+
+void ZuJellyLevelVC::hudFlush() {
+    const uint8_t parts = mHudPending;
+    mHudPending = 0;
+    mHudFlushing = true;
+    if (parts & kHudScore) scoreDisplayUpdate();
+    if (parts & kHudMoves) movesDisplayUpdate();
+    if (parts & kHudJelly) jellyDisplayUpdate();
+    mHudFlushing = false;
+}
+
 void ZuJellyLevelVC::scoreDisplayUpdate() {
     // A forecast's counters are taken back; the display keeps showing the game's.
-    if (forecasting) return;
+    if (forecasting || hudLater(kHudScore)) return;
     showText(app, mScoreLabel, score);
     const auto threshold = [this](size_t i) {
         return i < levelInfo.paliers.size() ? levelInfo.paliers[i] : 0;
@@ -73,12 +98,12 @@ void ZuJellyLevelVC::scoreDisplayUpdate() {
 }
 
 void ZuJellyLevelVC::movesDisplayUpdate() {
-    if (forecasting) return;
+    if (forecasting || hudLater(kHudMoves)) return;
     showText(app, mMovesLabel, movesLeft);
 }
 
 void ZuJellyLevelVC::jellyDisplayUpdate() {
-    if (forecasting) return;
+    if (forecasting || hudLater(kHudJelly)) return;
     showText(app, mJellyLabel, jellyTotal - jellyCount);
 }
 

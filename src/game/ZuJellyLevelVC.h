@@ -337,6 +337,8 @@ public:
     static constexpr int kForecastActionTag = 0x5eed;
 
     // ---- what the heads-up display shows (ZuJellyLevelScore.cpp) ----
+    // During a frame the counters' displays are brought up to date once, at its end (a
+    // cascade changes the score many times a frame); outside a frame at once.
     void scoreDisplayUpdate();
     void movesDisplayUpdate();
     void jellyDisplayUpdate();
@@ -601,6 +603,13 @@ private:
     bool mEmptyFrameResolved = false;
     // Whenever the loaded sheets change.
     void forgetFrameLookups();
+
+    // The displays waiting for the frame's end.
+    static constexpr uint8_t kHudScore = 1, kHudMoves = 2, kHudJelly = 4;
+    uint8_t mHudPending = 0;
+    bool mHudFlushing = false;
+    bool hudLater(uint8_t part);
+    void hudFlush();
 
     std::unique_ptr<ZuXml> mLevelDocument;
     eng::TouchRegistration mTouch{this};
