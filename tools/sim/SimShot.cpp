@@ -80,4 +80,9 @@ int runShot(const Options& options) {
     return 0;
 }
 
+void setShotArguments(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+}
+
 }  // namespace sim

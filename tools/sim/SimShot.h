@@ -9,5 +9,7 @@ namespace sim {
 int runShot(const Options& options);
 // Whether this build has the desktop backend the pictures need.
 bool shotAvailable();
+// The program's arguments, for a simulator that hands the picture to another program.
+void setShotArguments(int argc, char** argv);
 
 }  // namespace sim

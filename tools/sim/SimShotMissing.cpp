@@ -14,4 +14,9 @@ int runShot(const Options& options) {
     return 1;
 }
 
+void setShotArguments(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+}
+
 }  // namespace sim

@@ -35,6 +35,7 @@ void printSteps(const sim::Options& options, sim::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sim::setShotArguments(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "bot") return sim::runBotCommand(args);
     if (!args.empty() && args[0] == "sweep") return sim::runSweepCommand(args);
