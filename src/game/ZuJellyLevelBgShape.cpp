@@ -14,6 +14,8 @@ constexpr double kOuterRadiusFactor = 0.2;
 constexpr double kInnerRadiusFactor = 0.05;
 // The glow and the pad are each a tenth of a cell.
 constexpr double kGlowFactor = 0.1;
+// The soft glow around the board and inside its holes.
+constexpr eng::Color3 kGlowColour{255, 255, 255};
 
 uint8_t toByte(double v) {
     if (v <= 0) return 0;
@@ -109,7 +111,72 @@ bool ZuJellyLevelBgShape::rasterise(const std::vector<ZuJellyCell>* cellVector, 
                      kInnerRadiusFactor, s);
         }
     }
+    // Where a hole meets two active cells at a corner, the outline turns inwards: the hole
+    // gets a rounded corner there as the board gets rounded outer corners.
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            if (isCellVisible(c, r)) continue;
+            for (const int dx : {-1, 1}) {
+                for (const int dy : {-1, 1}) {
+                    if (!isCellVisible(c + dx, r) || !isCellVisible(c, r + dy)) continue;
+                    const auto a = static_cast<size_t>(c + dx + r * columns);
+                    const auto b = static_cast<size_t>(c + (r + dy) * columns);
+                    if (a >= boxes.size() || b >= boxes.size()) continue;
+                    drawHoleCorner(boxes[a], boxes[b], dx, dy, s, fill);
+                }
+            }
+        }
+    }
     return true;
+}
+
+void ZuJellyLevelBgShape::drawHoleCorner(const Box& side, const Box& vertical, int dx, int dy,
+                                         int glow, eng::Color3 colour) {
+    const int pad = glow;
+    const int radius = static_cast<int>(side.w * kOuterRadiusFactor) + pad;
+    if (radius <= 0) return;
+    // The corner point of the hole: the edge of the solid fill of the cell beside it (dx)
+    // and of the cell above or below it (dy, rows grow downwards, y upwards), and the
+    // directions into the hole from there.
+    const int kx = dx < 0 ? side.x + side.w + pad - 1 : side.x - pad + 1;
+    const int ky = dy > 0 ? vertical.y + vertical.h + pad - 1 : vertical.y - pad + 1;
+    const int ux = dx < 0 ? 1 : -1;
+    const int uy = dy > 0 ? 1 : -1;
+    const double cx = kx + ux * radius, cy = ky + uy * radius;
+    const double outer = radius, inner = std::max(0, radius - glow - 1);
+    for (int j = 0; j <= radius; ++j) {
+        for (int i = 0; i <= radius; ++i) {
+            const int px = kx + ux * i, py = ky + uy * j;
+            const double dist = std::hypot(px - cx, py - cy);
+            const int x = px - mMinX + mMargin, y = py - mMinY + mMargin;
+            if (dist >= outer) {
+                fillPixel(x, y, colour);
+            } else if (dist > inner) {
+                // The glow follows the rounded corner into the hole.
+                const double g = (dist - inner) / (outer - inner);
+                glowPixel(x, y, 0.2 * g * g, true);
+            } else {
+                glowPixel(x, y, 0, true);
+            }
+        }
+    }
+}
+
+void ZuJellyLevelBgShape::glowPixel(int px, int py, double strength, bool replace) {
+    if (px < 0 || py < 0 || px >= width || py >= height) return;
+    uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - py) * static_cast<size_t>(width) +
+                          static_cast<size_t>(px)) *
+                         4];
+    const uint8_t a = toByte(255 * strength);
+    // A light glow: a pixel that held nothing takes the glow's colour.
+    if (p[3] == 0 || replace) {
+        p[0] = kGlowColour.r;
+        p[1] = kGlowColour.g;
+        p[2] = kGlowColour.b;
+        p[3] = a;
+        return;
+    }
+    p[3] = std::max(p[3], a);
 }
 
 void ZuJellyLevelBgShape::initData(int32_t w, int32_t h, eng::Color4 colour) {
@@ -168,7 +235,7 @@ void ZuJellyLevelBgShape::shadePixel(int px, int py, double d2, double l2, doubl
         return;
     }
     const double g = (outer2 - d2) / (outer2 - l2);
-    p[3] = std::max(p[3], toByte(255 * 0.2 * g * g));
+    glowPixel(px, py, 0.2 * g * g, false);
 }
 
 void ZuJellyLevelBgShape::drawRoundedBox(int x, int y, int w, int h, int minX, int minY, bool left,

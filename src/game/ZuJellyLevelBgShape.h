@@ -78,6 +78,12 @@ private:
     void shadePixel(int px, int py, double d2, double l2, double lp2, double outer2,
                     eng::Color3 colour);
     void fillPixel(int px, int py, eng::Color3 colour);
+    // A glow pixel of `strength` (0..1 of full alpha); `replace` sets it whatever it held.
+    void glowPixel(int px, int py, double strength, bool replace);
+    // The rounded corner of a hole between the cell beside it (`side`, dx from the hole)
+    // and the cell above or below it (`vertical`, dy in rows).
+    void drawHoleCorner(const Box& side, const Box& vertical, int dx, int dy, int glow,
+                        eng::Color3 colour);
 
     int mMinX = 0, mMinY = 0, mMaxX = 0, mMaxY = 0;
     int mMargin = 0;

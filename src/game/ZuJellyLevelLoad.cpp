@@ -591,8 +591,10 @@ eng::Node* ZuJellyLevelVC::levelCreateCell(eng::Node* parent, double column, dou
     }
     if (picture) {
         picture->setPosition(static_cast<float>(cellSize / 2), static_cast<float>(cellSize / 2));
+        // The tiles are the mask pieces show through: each covers its cell and half the
+        // spacing round it, so a piece falling in shows only inside the board's frame.
         const float width = picture->boundingBox().size.width;
-        if (width > 0) picture->setScale(static_cast<float>(pitch * 1.2 / width));
+        if (width > 0) picture->setScale(static_cast<float>(pitch / width));
         item->addChild(picture);
     }
     item->setPosition(static_cast<float>(originX + pitch * column + cellSize / 2.0),

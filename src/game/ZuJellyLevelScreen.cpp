@@ -167,7 +167,7 @@ void ZuJellyLevelVC::levelScreenHud() {
     mAlignment = {0, 0};
     mMovesPanel = createImage(mLevelView, kOrigin, {2.3f, 2.3f}, {10, 10}, "partie_fond_coups.png");
     mMovesCentre =
-        createImage(mMovesPanel, {0.1f, 0.1f}, {0.6f, 0.6f}, kUnit, "partie_fond_centre_coups.png");
+        createImage(mMovesPanel, {0.2f, 0.2f}, {0.6f, 0.6f}, kUnit, "partie_fond_centre_coups.png");
     mScoreDial =
         createImage(mMovesCentre, {-0.45f, -0.45f}, {1.9f, 1.9f}, kUnit, "partie_fond_score.png");
     if (mScoreDial) {

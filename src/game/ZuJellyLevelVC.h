@@ -417,6 +417,25 @@ public:
     void levelLayoutOutline(bool redraw);
     // The needle and the cover take the gauge picture's place and size.
     void levelScreenLayoutNeedle();
+    // Where the heads-up display and the board area go on the level view, for the view's
+    // size and the device's orientation: boxes in points from the view's top-left corner,
+    // y downwards. The display keeps to bands beside the board (above and below it held
+    // upright, left and right of it held sideways) so that no part covers the board or
+    // another part, whatever the screen's shape.
+    struct HudBox {
+        float x = 0, y = 0, w = 0, h = 0;
+    };
+    struct HudFrame {
+        HudBox moves;                  // the moves panel (its dial and stars reach past it)
+        HudBox goal;                   // the score or jelly slot, or the time bar
+        std::vector<HudBox> receipes;  // one slot per recipe
+        std::vector<HudBox> boosters;  // one slot per allowed booster
+        HudBox board;                  // the board area
+        float finishedShift = 0;       // how far a finished recipe's slot stands out
+    };
+    HudFrame hudFrame(eng::Size view);
+    // The booster slots the level shows: its allowed boosters the shop sells.
+    size_t boosterSlotCount();
 
     eng::Node* mBackdrop = nullptr;
     eng::Node* mLoadingView = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/ZuJellyCell.h"
@@ -130,6 +131,31 @@ TEST(ZuJellyLevelBgShape, AHoleLeavesAGapWithRoundedGlowingEdges) {
     EXPECT_GT(glow.a, 0);
     EXPECT_LT(glow.a, 60);
     EXPECT_EQ(at(shape, holeX + 12, holeY + 30).a, 0);
+}
+
+TEST(ZuJellyLevelBgShape, AHoleHasRoundedCornersAndALightGlow) {
+    Board board({"###", "#.#", "###"});
+    ZuJellyLevelBgShape shape;
+    ASSERT_TRUE(board.draw(shape));
+    const int holeX = kPitch, holeY = -kPitch;
+    // Each corner of the hole is filled in along a curve: diagonally in from the corner by
+    // the rim's width the board's fill still shows, where a square corner left only glow.
+    for (const auto& [x, y] : {std::pair{holeX + 3, holeY + kCell - 3},
+                               std::pair{holeX + kCell - 3, holeY + kCell - 3},
+                               std::pair{holeX + 3, holeY + 3},
+                               std::pair{holeX + kCell - 3, holeY + 3}}) {
+        EXPECT_TRUE(solid(at(shape, x, y), kFill)) << x << "," << y;
+    }
+    // Beside a corner, along the straight edge, the rim is as thin as ever.
+    EXPECT_FALSE(solid(at(shape, holeX + 3, holeY + 30), kFill));
+    // The glow is light, not a shadow, also along the curve.
+    for (const auto& [x, y] : {std::pair{holeX + 3, holeY + 30}, std::pair{holeX + 9, holeY + 51}}) {
+        const Pixel glow = at(shape, x, y);
+        EXPECT_GT(glow.a, 0) << x << "," << y;
+        EXPECT_LT(glow.a, 60) << x << "," << y;
+        EXPECT_GT(glow.r, 200) << x << "," << y;
+    }
+    EXPECT_EQ(at(shape, holeX + 30, holeY + 30).a, 0);
 }
 
 TEST(ZuJellyLevelBgShape, NoActiveCellDrawsNothing) {

@@ -660,15 +660,17 @@ void ZuAddPieceFrames(int gw, int side, std::vector<ZuFrame>& frames) {
                 }
                 if (k == 8) {
                     // Ice over a locked piece: translucent block, bright rim, two glints.
+                    // Thin enough that the piece under it reads at a glance: a thicker
+                    // block washed its colour out.
                     cairo_t* cr = f.raster.cr();
                     const double m = side * 0.05, w = side - 2 * m;
                     auto block = [&](cairo_t* c) { ZuPathRoundRect(c, m, m, w, w, side * 0.2); };
                     cairo_new_path(cr);
                     block(cr);
                     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, side, side);
-                    ZuAddStop(p, 0, ZuColor{0.85, 0.97, 1, 0.62});
-                    ZuAddStop(p, 0.5, ZuColor{0.55, 0.82, 0.98, 0.45});
-                    ZuAddStop(p, 1, ZuColor{0.4, 0.7, 0.95, 0.6});
+                    ZuAddStop(p, 0, ZuColor{0.85, 0.97, 1, 0.32});
+                    ZuAddStop(p, 0.5, ZuColor{0.55, 0.82, 0.98, 0.16});
+                    ZuAddStop(p, 1, ZuColor{0.4, 0.7, 0.95, 0.28});
                     cairo_set_source(cr, p);
                     cairo_fill_preserve(cr);
                     cairo_pattern_destroy(p);
