@@ -45,9 +45,7 @@ const Row kRows[] = {
     {"level_slot_label", {{17, 52}, {40, 34}, {75, 135}}, {{1, 0.3f}, {1, 0.5f}, {3, 1}}},
     {"level_slot_check", {{21, 83}, {32, 32}, {75, 135}}, {{1.8f, 0.3f}, {1, 0.5f}, {3, 1}}},
     // The picture stays inside its slot: reaching past it, it ran off the screen's edge.
-    {"level_slot_icon",
-     {{0.1f, 0.1f}, {0.8f, 0.8f}, {1, 3}},
-     {{0.1f, 0.1f}, {0.8f, 0.8f}, {3, 1}}},
+    {"level_slot_icon", {{0.1f, 0.1f}, {0.8f, 0.8f}, {1, 3}}, {{0.1f, 0.1f}, {0.8f, 0.8f}, {3, 1}}},
     {"level_slot_star", {{0, -0.4f}, {1.6f, 1.6f}, {10, 1}}, {{2.5f, -3}, {5, 6}, {10, 10}}},
     {"level_slot_star_label", {{5, 0.15f}, {4, 0.7f}, {10, 1}}, {{1.6f, 6.3f}, {6, 3}, {10, 10}}},
     {"level_slot_star_score_label",
@@ -88,8 +86,8 @@ bool numbered(const std::string& name, const char* prefix, double& d) {
 using HudBox = ZuJellyLevelVC::HudBox;
 
 // Shares of the screen's short side.
-constexpr float kEdgeShare = 0.015f;      // the gap kept to the screen's edges
-constexpr float kSettingsShare = 0.15f;   // the settings corner, bottom left (the app's)
+constexpr float kEdgeShare = 0.015f;     // the gap kept to the screen's edges
+constexpr float kSettingsShare = 0.15f;  // the settings corner, bottom left (the app's)
 // Upright: the band above the board (share of the width, at most of the height) and the
 // band below it. Sideways: the columns beside the board.
 constexpr float kTopBandWidthShare = 0.24f, kTopBandHeightShare = 0.15f;
@@ -210,6 +208,36 @@ ZuJellyLevelVC::HudFrame ZuJellyLevelVC::hudFrame(eng::Size view) {
         boosters = {w - m - column, m, column, h - 2 * m};
         f.board = {column + 2 * m, 0, w - 2 * column - 4 * m, h};
     }
+    // A board that cannot use the whole length of its area (a tall phone upright, a wide
+    // one sideways) leaves room there: the bands close in on it, so that no wide empty
+    // strip parts the display from the board.
+    const BoardGeometry g =
+        boardGeometryFor(static_cast<int>(f.board.w), static_cast<int>(f.board.h));
+    if (g.cellSize > 0) {
+        const int span = portrait
+                             ? (mMaxRow >= mMinRow ? mMaxRow - mMinRow + 1 : rows)
+                             : (mMaxColumn >= mMinColumn ? mMaxColumn - mMinColumn + 1 : columns);
+        const float pitch = static_cast<float>(g.cellSize + g.cellSpacing);
+        const float needed =
+            pitch * (static_cast<float>(span) + 2 * static_cast<float>(kBoardMarginCells)) + 2;
+        const float spare = (portrait ? f.board.h : f.board.w) - needed;
+        if (spare > 0) {
+            const float in = spare / 2;
+            if (portrait) {
+                f.moves.y += in;
+                goals.y += in;
+                boosters.y -= in;
+                f.board.y += in;
+                f.board.h -= spare;
+            } else {
+                f.moves.x += in;
+                goals.x += in;
+                boosters.x -= in;
+                f.board.x += in;
+                f.board.w -= spare;
+            }
+        }
+    }
     f.boosters =
         boosterSlots(boosters, boosterSlotCount(), portrait, kLargestBoosterShare * shortSide);
 
@@ -244,11 +272,13 @@ ZuJellyLevelVC::HudFrame ZuJellyLevelVC::hudFrame(eng::Size view) {
             const float share = 1 + kFinishedShare;
             if (portrait) {
                 const float cell = goals.w / static_cast<float>(n);
-                const HudBox one = fitted({0, 0, cell * 0.9f, goals.h / share}, kReceipeSlotUpright);
+                const HudBox one =
+                    fitted({0, 0, cell * 0.9f, goals.h / share}, kReceipeSlotUpright);
                 f.finishedShift = kFinishedShare * one.h;
                 for (size_t i = 0; i < n; ++i) {
-                    f.receipes.push_back({goals.x + cell * (static_cast<float>(i) + 0.5f) - one.w / 2,
-                                          goals.y + f.finishedShift, one.w, one.h});
+                    f.receipes.push_back(
+                        {goals.x + cell * (static_cast<float>(i) + 0.5f) - one.w / 2,
+                         goals.y + f.finishedShift, one.w, one.h});
                 }
             } else {
                 const float cell = goals.h / static_cast<float>(n);
@@ -306,7 +336,12 @@ bool ZuJellyLevelVC::nodeLayout(eng::Node* node) {
         if (onLevelView && d >= 0 && i < f.boosters.size()) place(node, f.boosters[i]);
         return true;
     }
-    if (numbered(name, "level_slot_", d)) {
+    // Every recipe's slot has its place in the band, however many the level has (the
+    // names only tell the first ten apart).
+    const bool receipeSlot =
+        std::any_of(receipes.begin(), receipes.end(),
+                    [node](const ZuJellyReceipe& r) { return r.viewButton == node; });
+    if (onLevelView && receipeSlot) {
         const HudFrame f = hudFrame(ZuNodeGetViewSize(mLevelView));
         for (size_t i = 0; i < receipes.size() && i < f.receipes.size(); ++i) {
             ZuJellyReceipe& receipe = receipes[i];

@@ -436,6 +436,8 @@ public:
     HudFrame hudFrame(eng::Size view);
     // The booster slots the level shows: its allowed boosters the shop sells.
     size_t boosterSlotCount();
+    // The board area's centre in the controller's space: where the tiles' menus sit.
+    eng::Vec2 boardAreaCentre() const;
 
     eng::Node* mBackdrop = nullptr;
     eng::Node* mLoadingView = nullptr;
@@ -585,8 +587,6 @@ private:
     void createBoardNodes();
     void placeStartBonuses();
     void createTiles();
-    // The board area's centre in the controller's space: where the tiles' menus sit.
-    eng::Vec2 boardAreaCentre() const;
     // Refill helpers.
     int32_t drawFromPatterns();
     int32_t drawAvoidingNeighbours(const ZuJellyCell* cell);

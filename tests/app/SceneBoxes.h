@@ -50,8 +50,8 @@ struct Box {
 inline Box worldBox(const eng::Node* node) {
     const eng::Size s = node->contentSize();
     Box b{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const eng::Vec2 corner : {eng::Vec2{0, 0}, eng::Vec2{s.width, 0},
-                                   eng::Vec2{0, s.height}, eng::Vec2{s.width, s.height}}) {
+    for (const eng::Vec2 corner : {eng::Vec2{0, 0}, eng::Vec2{s.width, 0}, eng::Vec2{0, s.height},
+                                   eng::Vec2{s.width, s.height}}) {
         const eng::Vec2 p = node->convertToWorldSpace(corner);
         b.left = std::min(b.left, p.x);
         b.right = std::max(b.right, p.x);

@@ -32,9 +32,12 @@ struct Screen {
 
 // From a tall phone held upright to one held sideways, and a tablet.
 const Screen kScreens[] = {
-    {{640, 960}, "Phone2x3"},        {{720, 1560}, "Phone9x19"},
-    {{1080, 2400}, "Phone9x20"},     {{1280, 720}, "Phone16x9Landscape"},
-    {{2400, 1080}, "Phone20x9Landscape"}, {{1024, 768}, "Tablet4x3Landscape"},
+    {{640, 960}, "Phone2x3"},
+    {{720, 1560}, "Phone9x19"},
+    {{1080, 2400}, "Phone9x20"},
+    {{1280, 720}, "Phone16x9Landscape"},
+    {{2400, 1080}, "Phone20x9Landscape"},
+    {{1024, 768}, "Tablet4x3Landscape"},
 };
 
 // A score level, recipes (a rock among them), jelly with a hole, and the levels that
@@ -130,12 +133,13 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
                     board.right <= screen.right - margin + scenebox::kSlack &&
                     board.bottom >= margin - scenebox::kSlack &&
                     board.top <= screen.top - margin + scenebox::kSlack)
-            << "the board " << board.describe() << " keeps less than a quarter cell ("
-            << margin << ") to the screen's edges";
+            << "the board " << board.describe() << " keeps less than a quarter cell (" << margin
+            << ") to the screen's edges";
         ASSERT_NE(level->bgShape.sprite, nullptr);
         const Box outline = drawnBox(level->bgShape.sprite.get());
-        EXPECT_TRUE(board.inside(outline) && outline.inside(Box{board.left - cell, board.bottom - cell,
-                                                                board.right + cell, board.top + cell}))
+        EXPECT_TRUE(board.inside(outline) &&
+                    outline.inside(Box{board.left - cell, board.bottom - cell, board.right + cell,
+                                       board.top + cell}))
             << "the drawn board " << outline.describe() << " is not around the tiles "
             << board.describe();
 
@@ -167,7 +171,8 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
             << "a part of the display is hidden";
         // The application's settings corner stays over every screen, the level's too: no
         // part of the level's display may lie under it.
-        if (const eng::Node* gear = ZuNodeGetByName("mSettingsOpenButton"); gear && gear->visible()) {
+        if (const eng::Node* gear = ZuNodeGetByName("mSettingsOpenButton");
+            gear && gear->visible()) {
             const Box corner = drawnBox(gear);
             for (const Part& p : parts) {
                 EXPECT_FALSE(p.box.intersects(corner))
@@ -194,9 +199,9 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
                 if (label->text().empty() || !label->parent()) continue;
                 const Box box = worldBox(label);
                 const Box frame = worldBox(label->parent());
-                EXPECT_TRUE(box.inside(frame)) << p.name << ": \"" << label->text() << "\" "
-                                               << box.describe() << " leaves its frame "
-                                               << frame.describe();
+                EXPECT_TRUE(box.inside(frame))
+                    << p.name << ": \"" << label->text() << "\" " << box.describe()
+                    << " leaves its frame " << frame.describe();
             }
         }
     }

@@ -140,16 +140,16 @@ TEST(ZuJellyLevelBgShape, AHoleHasRoundedCornersAndALightGlow) {
     const int holeX = kPitch, holeY = -kPitch;
     // Each corner of the hole is filled in along a curve: diagonally in from the corner by
     // the rim's width the board's fill still shows, where a square corner left only glow.
-    for (const auto& [x, y] : {std::pair{holeX + 3, holeY + kCell - 3},
-                               std::pair{holeX + kCell - 3, holeY + kCell - 3},
-                               std::pair{holeX + 3, holeY + 3},
-                               std::pair{holeX + kCell - 3, holeY + 3}}) {
+    for (const auto& [x, y] :
+         {std::pair{holeX + 3, holeY + kCell - 3}, std::pair{holeX + kCell - 3, holeY + kCell - 3},
+          std::pair{holeX + 3, holeY + 3}, std::pair{holeX + kCell - 3, holeY + 3}}) {
         EXPECT_TRUE(solid(at(shape, x, y), kFill)) << x << "," << y;
     }
     // Beside a corner, along the straight edge, the rim is as thin as ever.
     EXPECT_FALSE(solid(at(shape, holeX + 3, holeY + 30), kFill));
     // The glow is light, not a shadow, also along the curve.
-    for (const auto& [x, y] : {std::pair{holeX + 3, holeY + 30}, std::pair{holeX + 9, holeY + 51}}) {
+    for (const auto& [x, y] :
+         {std::pair{holeX + 3, holeY + 30}, std::pair{holeX + 9, holeY + 51}}) {
         const Pixel glow = at(shape, x, y);
         EXPECT_GT(glow.a, 0) << x << "," << y;
         EXPECT_LT(glow.a, 60) << x << "," << y;

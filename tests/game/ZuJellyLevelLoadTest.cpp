@@ -176,24 +176,25 @@ TEST_F(LevelLoad, TopRowIsTheFirstRowWithAnActiveCellAndTheBoardCentresOnIt) {
     // The active cells' box is centred on the board area's centre.
     const eng::Vec2 left = level().getCell(0, 1)->getPosition();
     const eng::Vec2 right = level().getCell(2, 1)->getPosition();
-    const eng::Size size = level().contentSize();
-    EXPECT_NEAR((left.x + right.x) / 2, size.width / 2, 1.0);
-    EXPECT_NEAR(left.y, size.height / 2, 1.0);
+    const eng::Vec2 centre = level().boardAreaCentre();
+    EXPECT_NEAR((left.x + right.x) / 2, centre.x, 1.0);
+    EXPECT_NEAR(left.y, centre.y, 1.0);
 }
 
 TEST_F(LevelLoad, CellSizeAndSpacingFollowTheBoardAreaAndTheRowCount) {
     ASSERT_TRUE(load(levelXml({"1 2 3", "4 5 6", "1 2 3"})));
-    // A 960-point screen gives a 768-point area, 239 points a row (margin 25), but three
-    // columns must also fit the 640 points across: margin 21, 199 points a column, so
-    // cells of 183 with a spacing of 16 (the power of two not below 199 * 4 / 70 = 11).
+    // A 640 × 960 screen leaves 670 points between the display's bands: with a quarter
+    // cell free on each side that is 670 / 3.5 = 191 points a row, but three columns must
+    // also fit the 640 points across: 182 points a column, so cells of 166 with a spacing
+    // of 16 (the power of two not below 182 * 4 / 70 = 10).
     EXPECT_EQ(level().cellSpacing, 16);
-    EXPECT_EQ(level().cellSize, 183);
+    EXPECT_EQ(level().cellSize, 166);
     const float pitch =
         level().getCell(1, 0)->getPosition().x - level().getCell(0, 0)->getPosition().x;
-    EXPECT_FLOAT_EQ(pitch, 199.0f);
+    EXPECT_FLOAT_EQ(pitch, 182.0f);
     const float down =
         level().getCell(0, 0)->getPosition().y - level().getCell(0, 1)->getPosition().y;
-    EXPECT_FLOAT_EQ(down, 199.0f);
+    EXPECT_FLOAT_EQ(down, 182.0f);
 }
 
 TEST_F(LevelLoad, RandomCellsAvoidReadyMadeLinesAndExplicitCellsKeepTheirIds) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ZuJellyLevelTestSupport.h"
+#include "app/SceneBoxes.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "platform/headless/Headless.h"
@@ -16,6 +17,8 @@
 namespace {
 
 using leveltest::levelXml;
+using scenebox::Box;
+using scenebox::worldBox;
 
 const std::vector<std::string> kGrid7 = {
     "2 3 4 5 2 3 4", "4 5 2 3 4 5 2", "2 3 4 5 2 3 4", "4 5 2 3 4 5 2",
@@ -111,41 +114,58 @@ TEST_F(LevelScreen, TheScoreTargetReadsByOrientationAndTheGreyStarHasTheName) {
     EXPECT_EQ(ZuNodeGetName(level().mTargetStarLit), "level_slot_star");
 
     turn("landscape");
-    EXPECT_EQ(level().getLabelText(label), "1\xC2\xA0"
-                                           "500");
+    EXPECT_EQ(level().getLabelText(label),
+              "1\xC2\xA0"
+              "500");
     // Both stars follow the same row.
     EXPECT_EQ(metrics(level().mTargetStarLit).position, metrics(level().mTargetStarGrey).position);
     EXPECT_EQ(metrics(level().mTargetStarGrey).grid, (eng::Vec2{10, 10}));
 }
 
-TEST_F(LevelScreen, GoalSlotsSitOnTheirColumns) {
+TEST_F(LevelScreen, RecipeSlotsStandInARowAboveTheBoardOrInAColumnBesideIt) {
     const std::string receipes =
         "<missions><mission type=\"receipe\"><item param=\"2\" value=\"3\"/>"
         "<item param=\"20\" value=\"1\"/></mission></missions>";
     ASSERT_TRUE(load(levelXml(kGrid7, "nbStrokes=\"10\"", "2,3,4,5", receipes), config(4)));
     ASSERT_EQ(level().receipes.size(), 2u);
     const eng::Node* first = level().receipes[0].viewButton;
+    const eng::Node* second = level().receipes[1].viewButton;
     ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(ZuNodeGetName(first), "level_slot_0");
-    EXPECT_EQ(metrics(first).position, (eng::Vec2{2.2f, 0}));
-    EXPECT_EQ(metrics(level().receipes[1].viewButton).position, (eng::Vec2{3.1f, 0}));
-    EXPECT_EQ(metrics(first).grid, (eng::Vec2{9, 5}));
     // The crate's picture is an obstacle frame; the piece's is its resting look.
     EXPECT_EQ(ZuNodeGetName(level().receipes[0].viewIcon), "level_slot_icon");
     EXPECT_FALSE(level().receipes[0].viewCheck->visible());
 
+    // Upright: side by side in file order, right of the moves panel, above the board.
+    Box a = worldBox(first), b = worldBox(second), board = worldBox(level().mBoardArea);
+    Box moves = worldBox(level().mMovesPanel);
+    EXPECT_FLOAT_EQ(a.top, b.top);
+    EXPECT_LE(a.right, b.left);
+    EXPECT_GE(a.left, moves.right);
+    EXPECT_GE(a.bottom, board.top);
+    // The picture stays inside its slot.
+    EXPECT_TRUE(worldBox(level().receipes[0].viewIcon).inside(a));
+
     turn("landscape");
-    EXPECT_EQ(metrics(first).position, (eng::Vec2{0, 2.2f}));
-    EXPECT_EQ(metrics(first).grid, (eng::Vec2{5, 9}));
+    a = worldBox(first), b = worldBox(second), board = worldBox(level().mBoardArea);
+    moves = worldBox(level().mMovesPanel);
+    EXPECT_FLOAT_EQ(a.left, b.left);
+    EXPECT_GE(a.bottom, b.top);
+    EXPECT_LE(a.top, moves.bottom);
+    EXPECT_LE(a.right, board.left);
+    EXPECT_TRUE(worldBox(level().receipes[0].viewIcon).inside(a));
 }
 
-TEST_F(LevelScreen, TheJellySlotIsTheSecondColumn) {
+TEST_F(LevelScreen, TheJellySlotStandsBesideTheMovesPanelAboveTheBoard) {
     std::vector<std::string> grid = kGrid7;
     grid[3] = "4j 5j 2j 3j 4j 5j 2j";
     ASSERT_TRUE(load(levelXml(grid), config(2)));
     const eng::Node* slot = ZuNodeGetByName("level_slot_1");
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(metrics(slot).position, (eng::Vec2{3.1f, 0}));
+    const Box box = worldBox(slot);
+    EXPECT_GE(box.left, worldBox(level().mMovesPanel).right);
+    EXPECT_GE(box.bottom, worldBox(level().mBoardArea).top);
     EXPECT_EQ(level().jellyTotal, 7);
     EXPECT_EQ(level().getLabelText(ZuNodeGetByName("level_slot_jelly_label2")), "7");
     const eng::Node* separator = ZuNodeGetByName("level_slot_jelly_label_separator");
@@ -154,6 +174,9 @@ TEST_F(LevelScreen, TheJellySlotIsTheSecondColumn) {
     turn("landscape");
     EXPECT_FLOAT_EQ(separator->scaleX(), 1);
     EXPECT_FLOAT_EQ(separator->rotation(), 0);
+    const Box turned = worldBox(slot);
+    EXPECT_LE(turned.top, worldBox(level().mMovesPanel).bottom);
+    EXPECT_LE(turned.right, worldBox(level().mBoardArea).left);
 }
 
 TEST_F(LevelScreen, AFinishedRecipeSlotStandsOutGreyedAndHoldsTipsBackWhileItMoves) {
@@ -164,35 +187,49 @@ TEST_F(LevelScreen, AFinishedRecipeSlotStandsOutGreyedAndHoldsTipsBackWhileItMov
     c.assetsDir = MORSELMAW_ASSET_DIR;  // the slot's pictures, to be greyed
     ASSERT_TRUE(load(levelXml(kGrid7, "nbStrokes=\"10\"", "2,3,4,5", receipes), c));
     ZuJellyReceipe& done = level().receipes[0];
+    const Box before = worldBox(done.viewButton);
     level().decreaseReceipeCount(&done);
     EXPECT_EQ(done.value, 0);
     EXPECT_FALSE(level().tipsEnabled);
-    EXPECT_EQ(metrics(done.viewButton).position, (eng::Vec2{2.2f, -0.1f}));
-    EXPECT_EQ(metrics(level().receipes[1].viewButton).position, (eng::Vec2{3.1f, 0}));
     EXPECT_TRUE(done.viewCheck->visible());
     const eng::Sprite* background = ZuNodeButtonSprite(done.viewBackground);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->program(), ZuGetShader(ZuShaderTypeGray).get());
     session.step(0.2);
     EXPECT_TRUE(level().tipsEnabled);
+    // Moved a tenth of its height higher, where the other slot stays.
+    const Box after = worldBox(done.viewButton);
+    const Box other = worldBox(level().receipes[1].viewButton);
+    EXPECT_NEAR(after.bottom - before.bottom, (before.top - before.bottom) * 0.1f, 0.01f);
+    EXPECT_FLOAT_EQ(other.bottom, before.bottom);
 
+    // Sideways a tenth of its width further left.
     turn("landscape");
-    EXPECT_EQ(metrics(done.viewButton).position, (eng::Vec2{-0.1f, 2.2f}));
+    const Box turned = worldBox(done.viewButton);
+    const Box otherTurned = worldBox(level().receipes[1].viewButton);
+    EXPECT_NEAR(otherTurned.left - turned.left, (turned.right - turned.left) * 0.1f, 0.01f);
 }
 
-TEST_F(LevelScreen, AnEleventhRecipeSlotMatchesNoRow) {
+TEST_F(LevelScreen, ElevenRecipeSlotsAllFindTheirPlaces) {
     std::string items;
     for (int i = 0; i < 11; ++i) items += "<item param=\"2\" value=\"3\"/>";
     const std::string receipes =
         "<missions><mission type=\"receipe\">" + items + "</mission></missions>";
     ASSERT_TRUE(load(levelXml(kGrid7, "nbStrokes=\"10\"", "2,3,4,5", receipes), config(4)));
     ASSERT_EQ(level().receipes.size(), 11u);
-    const eng::Node* eleventh = level().receipes[10].viewButton;
-    EXPECT_EQ(ZuNodeGetName(eleventh), "level_slot_10");
-    EXPECT_EQ(metrics(eleventh).position, (eng::Vec2{0, 0}));
-    EXPECT_EQ(metrics(eleventh).size, (eng::Vec2{1, 1}));
-    EXPECT_EQ(metrics(eleventh).grid, (eng::Vec2{1, 1}));
-    EXPECT_NEAR(metrics(level().receipes[9].viewButton).position.x, 2.2 + 0.9 * 9, 1e-5);
+    EXPECT_EQ(ZuNodeGetName(level().receipes[10].viewButton), "level_slot_10");
+    // The eleventh's name matches no numbered row, yet it lines up after the tenth and no
+    // slot covers the board or another.
+    const Box board = worldBox(level().mBoardArea);
+    const eng::Size view = level().mLevelView->contentSize();
+    for (size_t i = 0; i < 11; ++i) {
+        const Box box = worldBox(level().receipes[i].viewButton);
+        EXPECT_TRUE(box.inside(Box{0, 0, view.width, view.height})) << i << box.describe();
+        EXPECT_FALSE(box.intersects(board)) << i;
+        if (i > 0) {
+            EXPECT_LE(worldBox(level().receipes[i - 1].viewButton).right, box.left) << i;
+        }
+    }
 }
 
 TEST_F(LevelScreen, TheTimeBarShowsTheTimeLeftAndTheLabelWarnsOverTheLastSeconds) {
@@ -239,10 +276,12 @@ TEST_P(BoardGeometry, CellsFitTheAreaBothWays) {
 INSTANTIATE_TEST_SUITE_P(
     Areas, BoardGeometry,
     ::testing::Values(
-        // 640 × 768: six rows give 124 a row (margin 12), two columns 288, the rows win.
-        GeometryCase{"TallBoard", {"2 3", "4 5", "2 3", "4 5", "2 3", "4 5"}, 116, 8},
-        // Seven columns give (640 - 2 × 9) / 7 = 88 points, against 239 a row.
-        GeometryCase{"WideBoard", {"2 3 4 5 2 3 4", "4 5 2 3 4 5 2", "2 3 4 5 2 3 4"}, 80, 8}),
+        // 640 × 670 between the bands, a quarter cell kept free on each side: six rows
+        // give 670 / 6.5 = 103 a row, two columns 256, the rows win (spacing 8, the power
+        // of two not below 103 × 4 / 70).
+        GeometryCase{"TallBoard", {"2 3", "4 5", "2 3", "4 5", "2 3", "4 5"}, 95, 8},
+        // Seven columns give 640 / 7.5 = 85 points, against 191 a row.
+        GeometryCase{"WideBoard", {"2 3 4 5 2 3 4", "4 5 2 3 4 5 2", "2 3 4 5 2 3 4"}, 81, 4}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LevelScreen, TurningTheScreenFitsTheBoardToItsNewAreaAndCentresEveryTile) {
@@ -256,10 +295,12 @@ TEST_F(LevelScreen, TurningTheScreenFitsTheBoardToItsNewAreaAndCentresEveryTile)
     EXPECT_EQ(l.cellSize, fitted.cellSize);
     EXPECT_LT(l.cellSize, before);
     const eng::Vec2 low = l.convertToNodeSpace(l.mBoardArea->convertToWorldSpace({0, 0}));
-    const eng::Size zone = l.mLevelClippingZone->contentSize();
+    // The tiles' menus sit on the board area's centre.
+    const eng::Vec2 centre =
+        l.mLevelClippingZone->convertToNodeSpace(l.convertToWorldSpace(l.boardAreaCentre()));
     for (const auto& cell : l.cells) {
         ASSERT_NE(cell.tile, nullptr);
-        EXPECT_EQ(cell.tile->parent()->position(), (eng::Vec2{zone.width / 2, zone.height / 2}));
+        EXPECT_EQ(cell.tile->parent()->position(), centre);
         const eng::Vec2 p = cell.getPosition();
         EXPECT_GT(p.y - l.cellSize / 2.0f, low.y);
         EXPECT_LT(p.y + l.cellSize / 2.0f, low.y + area.height);

@@ -117,11 +117,17 @@ TEST_F(LevelScreenPlay, TurningTheWindowWhilePiecesFallKeepsEveryPieceOnItsCell)
     resize(640, 360);
     EXPECT_FALSE(ZuUtilsDeviceOrientationIsPortrait());
     settle();
-    EXPECT_LT(level()->cellSize, portraitCell) << "nine rows in a lower area";
-
-    // Every piece sits on its cell, and the board inside its area.
+    // Nine rows in a lower area, nine columns in a narrower one: the board takes the cells
+    // its new area holds.
     const eng::Node* area = level()->mBoardArea;
     const eng::Size areaSize = area->contentSize();
+    EXPECT_EQ(level()->cellSize, level()
+                                     ->boardGeometryFor(static_cast<int>(areaSize.width),
+                                                        static_cast<int>(areaSize.height))
+                                     .cellSize);
+    EXPECT_LE(level()->cellSize, portraitCell);
+
+    // Every piece sits on its cell, and the board inside its area.
     const eng::Vec2 low = level()->convertToNodeSpace(area->convertToWorldSpace({0, 0}));
     for (const auto& cell : level()->cells) {
         if (!cell.viewId) continue;
