@@ -14,6 +14,7 @@
 #include "engine/Image.h"
 #include "game/ZuJellyLevelVC.h"
 #include "game/ZuJellyRules.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 #include "utils/ZuRand.h"
 
@@ -175,14 +176,10 @@ struct SimRun {
 SimRun runSim(const std::string& arguments, const TempDir& dir) {
     const std::string command = std::string("'") + MORSELMAW_SIM_PROGRAM + "' " + arguments +
                                 " 2>'" + dir.file("err") + "'";
+    const ShellRun shell = runShell(command);
     SimRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = shell.exitCode;
+    run.out = shell.out;
     run.err = dir.read("err");
     return run;
 }

@@ -2,36 +2,18 @@
 // pictures are drawn by the program beside it, reached through the same command.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include "engine/Image.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct CommandRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-CommandRun run(const std::string& command) {
-    CommandRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 TEST(SimHeadless, LinksNoWindowSoundOrGraphicsLibrary) {
-    const CommandRun libraries = run(std::string("ldd '") + MORSELMAW_SIM_PROGRAM + "' 2>&1");
+    const ShellRun libraries = runShell(std::string("ldd '") + MORSELMAW_SIM_PROGRAM + "' 2>&1");
     ASSERT_EQ(libraries.exitCode, 0) << libraries.out;
     ASSERT_NE(libraries.out.find("libc.so"), std::string::npos) << libraries.out;
     for (const char* name : {"libSDL2", "libGLESv2", "libGL.", "libEGL", "libopenal", "libvorbis",
@@ -42,11 +24,11 @@ TEST(SimHeadless, LinksNoWindowSoundOrGraphicsLibrary) {
 
 TEST(SimHeadless, TheShotCommandStillDrawsTheBoard) {
     const std::string shot = std::string(MORSELMAW_SIM_PROGRAM) + "-shot";
-    if (run("test -x '" + shot + "'").exitCode != 0) GTEST_SKIP() << "no desktop backend here";
+    if (runShell("test -x '" + shot + "'").exitCode != 0) GTEST_SKIP() << "no desktop backend here";
     TempDir dir;
     const std::string picture = dir.file("board.png");
-    const CommandRun drawn =
-        run("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 '" +
+    const ShellRun drawn =
+        runShell("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 '" +
             std::string(MORSELMAW_SIM_PROGRAM) + "' shot --level '" + MORSELMAW_LEVEL_FIXTURES +
             "/small_3x3.xml' --out '" + picture + "' --assets '" + MORSELMAW_ASSET_DIR + "' 2>&1");
     ASSERT_EQ(drawn.exitCode, 0) << drawn.out;

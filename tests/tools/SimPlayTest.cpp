@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -35,14 +36,10 @@ SimRun sim(const std::vector<std::string>& args) {
     std::string command = shellQuote(MORSELMAW_SIM_PROGRAM);
     for (const auto& a : args) command += " " + shellQuote(a);
     command += " 2>" + shellQuote(dir.file("err"));
+    const ShellRun shell = runShell(command);
     SimRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = shell.exitCode;
+    run.out = shell.out;
     run.err = dir.read("err");
     return run;
 }
