@@ -1,8 +1,8 @@
 #pragma once
 // What the scene graph hands to a backend each frame. Nodes never call a graphics API:
-// they append quads and triangles to a RenderList, which merges consecutive draws that
-// share texture, program and blend into one batch. A backend (desktop GLES2, headless)
-// turns the list into draw calls, or just counts them.
+// they append quads and triangles to a RenderList, which merges draws that share
+// texture, program and blend into one batch. A backend (desktop GLES2, headless) turns
+// the list into draw calls, or just counts them.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -119,6 +119,12 @@ struct RenderCommand {
         1.0f;  // ClipBegin: mask texels with alpha <= threshold are discarded (< 1 enables)
 };
 
+// Batching: a draw joins the last batch of the same texture, program and blend even when
+// other batches came between, as long as its bounding box overlaps nothing drawn in
+// those batches. Pictures that do not overlap blend the same in any order, so the frame
+// is unchanged while a board of pieces from two sheets, or a bar of icons between its
+// labels, becomes one draw per sheet. Draws never move across a clip command, nor while
+// a clip mask is drawn.
 class RenderList {
 public:
     void clear();
@@ -136,8 +142,15 @@ public:
     int culled() const { return mCulled; }
 
     const std::vector<Vertex>& vertices() const { return mVertices; }
-    const std::vector<uint32_t>& indices() const { return mIndices; }
-    const std::vector<RenderCommand>& commands() const { return mCommands; }
+    // Indices batch by batch: each Draw command's firstIndex/indexCount range.
+    const std::vector<uint32_t>& indices() const {
+        settle();
+        return mIndices;
+    }
+    const std::vector<RenderCommand>& commands() const {
+        settle();
+        return mCommands;
+    }
     // Number of Draw commands, i.e. the draw calls a backend will make.
     int drawCalls() const;
     int clipDepth() const { return mClipDepth; }
@@ -145,12 +158,31 @@ public:
     bool inClipMask() const { return mWritingMask > 0; }
 
 private:
-    DrawBatch& batchFor(Texture* texture, Program* program, Blend blend);
+    // One quad or triangle list as it was added: its batch, its indices in mRaw, its box.
+    struct Item {
+        uint32_t command = 0;
+        uint32_t firstRaw = 0, count = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Appends the indices (absolute vertex numbers) of a draw whose vertices are v.
+    void add(Texture* texture, Program* program, Blend blend, const Vertex* v, size_t count,
+             const uint32_t* indices, size_t indexCount);
+    uint32_t batchFor(Texture* texture, Program* program, Blend blend, const Item& item) const;
+    void pushCommand(const RenderCommand& command);
     bool outsideCull(const Vertex* v, size_t count) const;
+    // Lays the indices out batch by batch once the list is read.
+    void settle() const;
 
     std::vector<Vertex> mVertices;
-    std::vector<uint32_t> mIndices;
-    std::vector<RenderCommand> mCommands;
+    std::vector<uint32_t> mRaw;  // indices in the order they were added
+    std::vector<Item> mItems;
+    std::vector<uint32_t> mFirstItem;  // per command: the first item added after it began
+    size_t mSegmentStart = 0;          // first command after the last clip command
+    mutable std::vector<uint32_t> mIndices;
+    mutable std::vector<RenderCommand> mCommands;
+    mutable std::vector<uint32_t> mCursor;
+    mutable bool mSettled = true;
+    std::vector<uint32_t> mScratch;
     int mClipDepth = 0;
     int mWritingMask = 0;
     std::vector<Rect> mCulls;

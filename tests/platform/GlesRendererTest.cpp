@@ -403,13 +403,32 @@ TEST_F(GlesRenderer, ShortIndicesSplitABatchTooBigForThem) {
 TEST_F(GlesRenderer, ManyBatchesDrawOnePerBatch) {
     auto a = solidTexture(1, 1, kRed), b = solidTexture(1, 1, kGreen);
     RenderList list;
+    // Each stripe overlaps the one before, so none may join an earlier batch.
     for (int i = 0; i < 64; ++i) {
-        addRect(list, {static_cast<float>(i), 0, 1, 64}, kWhite, (i % 2 ? b : a).get());
+        addRect(list, {static_cast<float>(i), 0, 2, 64}, kWhite, (i % 2 ? b : a).get());
     }
     const Pixels p = draw(list);
     EXPECT_EQ(gl().lastStats().drawCalls, 64);
     EXPECT_TRUE(near(p.at(10, 5), kRed, 0));
     EXPECT_TRUE(near(p.at(11, 5), kGreen, 0));
+}
+
+// A draw that joins an earlier batch of its texture lies clear of what came between;
+// one that overlaps it stays after it and on top.
+TEST_F(GlesRenderer, DrawsBatchedOutOfTheirOrderShowTheSamePicture) {
+    auto a = solidTexture(1, 1, kRed), b = solidTexture(1, 1, kGreen);
+    RenderList list;
+    addRect(list, {0, 0, 8, 64}, kWhite, a.get());
+    addRect(list, {4, 0, 8, 64}, kWhite, b.get());
+    addRect(list, {20, 0, 8, 64}, kWhite, a.get());  // clear of the green: joins the first
+    addRect(list, {8, 0, 8, 64}, kWhite, a.get());   // over the green: after it
+    const Pixels p = draw(list);
+    EXPECT_EQ(gl().lastStats().drawCalls, 3);
+    EXPECT_TRUE(near(p.at(2, 5), kRed, 0));
+    EXPECT_TRUE(near(p.at(6, 5), kGreen, 0));
+    EXPECT_TRUE(near(p.at(10, 5), kRed, 0));
+    EXPECT_TRUE(near(p.at(24, 5), kRed, 0));
+    EXPECT_FALSE(near(p.at(18, 5), kRed, 0));  // nothing drawn between the two
 }
 
 }  // namespace
