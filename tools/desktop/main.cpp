@@ -12,7 +12,9 @@
 // the first frame and lets go after the second, through the window's own event queue.
 // --script plays a file of timed taps, drags, back keys and pictures on the same fixed
 // frame clock (Script.h).
-// --stats prints a line of figures every second (with --frames, it stops after them).
+// --stats prints a line of figures every second (with --frames, it stops after them); its
+// frames are paced to the display like the game's, with vsync off so the time to present
+// is the drawing itself.
 // --paths prints where the assets, the data and the saved games are, and exits.
 // --lang answers the game's question for the device language in place of the locale.
 // --open-params gives the query text the game was opened with ("ref=mail&promo=7"), as a
@@ -258,6 +260,8 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         const auto drawn = Clock::now();
         desktop.present();
         const auto shown = Clock::now();
+        // Paced like the game, so the figures are those of the frames a player gets.
+        desktop.paceFrame();
         const double thisFrameMs = std::chrono::duration<double, std::milli>(drawn - start).count();
         frameMs += thisFrameMs;
         worstMs = std::max(worstMs, thisFrameMs);

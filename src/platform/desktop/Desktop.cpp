@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MORSELMAW_LEAK_CHECKER 1
@@ -210,6 +212,10 @@ void Desktop::updateFrameSize() {
         stage.setContentScale(density);
     }
     if (stage.frameSize() != pixels) stage.setFrameSize(pixels);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(mWindow);
+    mRefreshHz =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
     const bool portrait = pixels.height > pixels.width;
     if (mOrientationKnown && portrait == mPortrait) return;
     mPortrait = portrait;
@@ -217,8 +223,18 @@ void Desktop::updateFrameSize() {
     if (mOnOrientation) mOnOrientation(mPortrait);
 }
 
+namespace {
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 void Desktop::frame(double dt, bool presentNow) {
     if (!ok()) return;
+    mPacer.frameBegins(secondsNow());
     Stage& stage = Stage::get();
     stage.frame(dt);
     mDrewLastFrame = stage.isRendering() && !stage.inBackground();
@@ -228,6 +244,12 @@ void Desktop::frame(double dt, bool presentNow) {
 void Desktop::present() {
     // Swapping a frame that was not drawn would show whatever the buffer held.
     if (ok() && mDrewLastFrame) SDL_GL_SwapWindow(mWindow);
+}
+
+void Desktop::paceFrame() {
+    mPacer.setInterval(desktop::paceInterval(mRefreshHz, Stage::get().frameInterval()));
+    const double sleep = mPacer.sleepAfterPresent(secondsNow());
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 void Desktop::run() {
@@ -250,9 +272,7 @@ void Desktop::run() {
         if (mRestartClock || dt > 0.25) dt = stage.frameInterval();
         mRestartClock = false;
         frame(dt);
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
-        const double wait = stage.frameInterval() - spent;
-        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        paceFrame();
     }
 }
 

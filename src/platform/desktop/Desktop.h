@@ -18,6 +18,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/Stage.h"
+#include "platform/desktop/FramePacer.h"
 #include "platform/desktop/GlesRenderer.h"
 
 struct SDL_Window;
@@ -66,9 +67,14 @@ public:
     // screenshot wants to read it first (then call present()).
     void frame(double dt, bool present = true);
     void present();
-    // Frames in real time (vsync, else paced to the stage's frame interval) until the
-    // stage ends. In the background no frames run and the loop waits for events.
+    // Frames in real time until the stage ends, each paced by paceFrame(). In the
+    // background no frames run and the loop waits for events.
     void run();
+    // Sleeps until the next frame is due: one pace interval (the larger of the display's
+    // refresh interval and the stage's frame interval) after the last frame() began.
+    // Nothing when the frame and its swap already took that long, as with vsync.
+    void paceFrame();
+    double paceInterval() const { return mPacer.interval(); }
     // Writes the last drawn frame, before it was presented, as an opaque PNG.
     bool saveScreenshot(const std::string& path);
 
@@ -125,6 +131,8 @@ private:
     bool mMouseDown = false;
     bool mDrewLastFrame = false;
     bool mRestartClock = true;
+    FramePacer mPacer;
+    int mRefreshHz = 0;  // the display's, 0 when unknown
 };
 
 }  // namespace eng::desktop
