@@ -101,8 +101,8 @@ void RenderList::pushCommand(const RenderCommand& command) {
 uint32_t RenderList::batchFor(Texture* texture, Program* program, Blend blend,
                               const Item& item) const {
     const auto same = [&](const RenderCommand& c) {
-        return c.op == RenderOp::Draw && c.batch.texture == texture &&
-               c.batch.program == program && c.batch.blend == blend;
+        return c.op == RenderOp::Draw && c.batch.texture == texture && c.batch.program == program &&
+               c.batch.blend == blend;
     };
     const size_t n = mCommands.size();
     if (n == 0) return UINT32_MAX;
@@ -130,8 +130,8 @@ uint32_t RenderList::batchFor(Texture* texture, Program* program, Blend blend,
     return static_cast<uint32_t>(target);
 }
 
-void RenderList::add(Texture* texture, Program* program, Blend blend, const Vertex* v,
-                     size_t count, const uint32_t* indices, size_t indexCount) {
+void RenderList::add(Texture* texture, Program* program, Blend blend, const Vertex* v, size_t count,
+                     const uint32_t* indices, size_t indexCount) {
     Item item;
     item.x0 = item.x1 = v[0].x;
     item.y0 = item.y1 = v[0].y;

@@ -33,6 +33,17 @@ public:
     // Linear filtering unless a texture asks for nearest (pixel-exact tests, masks).
     bool smooth() const { return mSmooth; }
     void setSmooth(bool smooth) { mSmooth = smooth; }
+    // A picture packed into an atlas stands for its rectangle (pixels, y down) of the
+    // atlas texture: drawables show that rectangle instead, so the pictures of one atlas
+    // batch together (TextureStore::addAtlas). It keeps no pixels of its own; drawn as
+    // itself it is decoded from the file its key names.
+    Texture* atlas() const { return mAtlas.get(); }
+    const Ref<Texture>& atlasRef() const { return mAtlas; }
+    Rect atlasRect() const { return mAtlasRect; }
+    void setAtlas(const Ref<Texture>& atlas, Rect rect) {
+        mAtlas = atlas;
+        mAtlasRect = rect;
+    }
 
     // Backend-owned handle; 0 until the backend uploads the texture, reset to 0 when the
     // drawing context is lost so the next draw uploads it again.
@@ -52,6 +63,8 @@ private:
     bool mPremultiplied = false;
     std::string mKey;
     bool mSmooth = true;
+    Ref<Texture> mAtlas;
+    Rect mAtlasRect;
 };
 
 // A shader program: sources and named attribute slots. Compiling and linking is the

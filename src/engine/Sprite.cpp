@@ -56,7 +56,7 @@ void Sprite::setTexture(const Ref<Texture>& texture) {
 
 void Sprite::setTextureRect(Rect pixels, bool rotated) {
     if (!mFrame) return;
-    setFrame(SheetFrame::create(mFrame->textureRef(), pixels, rotated));
+    setFrame(SheetFrame::create(mFrame->sourceRef(), pixels, rotated));
 }
 
 void Sprite::setBlend(Blend blend) {

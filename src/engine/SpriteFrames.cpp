@@ -175,6 +175,11 @@ Ref<SheetFrame> SheetFrame::create(const Ref<Texture>& texture, Rect rect, bool 
                                    Vec2 offset, Size sourceSize) {
     Ref<SheetFrame> f = make<SheetFrame>();
     f->mTexture = texture;
+    if (texture && texture->atlas()) {
+        f->mSource = texture;
+        f->mTexture = texture->atlasRef();
+        rect.origin = rect.origin + texture->atlasRect().origin;
+    }
     f->mRect = rect;
     f->mRotated = rotated;
     f->mOffset = offset;
@@ -201,13 +206,17 @@ std::string SpriteFrames::sheetKey(const std::string& plistName) const {
     return path.empty() ? plistName : path;
 }
 
-bool SpriteFrames::addSheet(const std::string& plistName) {
-    const std::string path = Files::get().fullPath(plistName);
+namespace {
+
+// The text of a sheet and its texture, loaded through the texture store; false (logged)
+// when either cannot be read.
+bool loadSheetFile(const std::string& plistName, bool inBackground, std::string& path,
+                   std::string& text, Ref<Texture>& texture) {
+    path = Files::get().fullPath(plistName);
     if (path.empty()) {
         log("Missing sprite sheet \"%s\"", plistName.c_str());
         return false;
     }
-    std::string text;
     if (!Files::get().readText(path, text)) return false;
     PlistValue root;
     if (!parseSheet(text, root)) {
@@ -225,12 +234,51 @@ bool SpriteFrames::addSheet(const std::string& plistName) {
         log("Sprite sheet \"%s\" names an unusable texture \"%s\"", path.c_str(), image.c_str());
         return false;
     }
-    Ref<Texture> texture = TextureStore::get().load(directoryOf(path) + image);
+    const std::string file = directoryOf(path) + image;
+    texture =
+        inBackground ? TextureStore::get().loadInBackground(file) : TextureStore::get().load(file);
     if (!texture) {
         log("Sprite sheet \"%s\": texture \"%s\" could not be loaded", path.c_str(), image.c_str());
         return false;
     }
-    return addSheetText(path, text, texture) >= 0;
+    return true;
+}
+
+}  // namespace
+
+bool SpriteFrames::addSheet(const std::string& plistName) {
+    std::string path, text;
+    Ref<Texture> texture;
+    return loadSheetFile(plistName, false, path, text, texture) &&
+           addSheetText(path, text, texture) >= 0;
+}
+
+bool SpriteFrames::addSheetInBackground(const std::string& plistName) {
+    std::string path, text;
+    Ref<Texture> texture;
+    return loadSheetFile(plistName, true, path, text, texture) &&
+           addSheetText(path, text, texture) >= 0;
+}
+
+bool SpriteFrames::readSheet(const std::string& plistName,
+                             std::vector<std::pair<std::string, Ref<SheetFrame>>>& frames,
+                             std::string* pathOut) {
+    std::string path, text;
+    Ref<Texture> texture;
+    if (!loadSheetFile(plistName, true, path, text, texture)) return false;
+    PlistValue root;
+    parseSheet(text, root);
+    const PlistValue* entries = root.get("frames");
+    if (!entries || entries->kind != PlistValue::Kind::Dict) {
+        log("Sprite sheet \"%s\" has no frames", path.c_str());
+        return false;
+    }
+    for (const auto& [name, entry] : entries->entries) {
+        if (Ref<SheetFrame> frame = readFrame(name, entry, texture))
+            frames.emplace_back(name, frame);
+    }
+    if (pathOut) *pathOut = path;
+    return true;
 }
 
 bool SpriteFrames::addSheet(const std::string& plistName, const Ref<Texture>& texture) {

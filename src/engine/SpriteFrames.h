@@ -10,6 +10,7 @@
 // Main thread only; one store for the process (SpriteFrames::get()).
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Action.h"
@@ -33,8 +34,12 @@ public:
     // The whole texture, upright and untrimmed.
     static Ref<SheetFrame> create(const Ref<Texture>& texture);
 
+    // The texture drawn: for a picture packed into an atlas, the atlas (and `rect` lies
+    // in it); `source` is then the texture the frame was made from, which rectangles
+    // asked for later are relative to.
     Texture* texture() const { return mTexture.get(); }
     const Ref<Texture>& textureRef() const { return mTexture; }
+    const Ref<Texture>& sourceRef() const { return mSource ? mSource : mTexture; }
     Rect rect() const { return mRect; }
     bool rotated() const { return mRotated; }
     Vec2 offset() const { return mOffset; }
@@ -42,6 +47,7 @@ public:
 
 private:
     Ref<Texture> mTexture;
+    Ref<Texture> mSource;
     Rect mRect;
     bool mRotated = false;
     Vec2 mOffset;
@@ -57,8 +63,17 @@ public:
     // another sheet already holds is taken over. False, with a log line, when the sheet
     // or its texture cannot be read; nothing is added then.
     bool addSheet(const std::string& plistName);
+    // The same, its texture's pixels decoded on a worker thread while the game goes on
+    // (TextureStore::loadInBackground); the first draw that needs them waits for them.
+    bool addSheetInBackground(const std::string& plistName);
     // The same with a texture given by the caller (generated or already loaded).
     bool addSheet(const std::string& plistName, const Ref<Texture>& texture);
+    // Reads a sheet and loads its texture (decoded in the background) without adding its
+    // frames: the texture store's atlases. `path` receives the sheet's full path. False,
+    // with a log line, when the sheet or its texture cannot be read.
+    static bool readSheet(const std::string& plistName,
+                          std::vector<std::pair<std::string, Ref<SheetFrame>>>& frames,
+                          std::string* path = nullptr);
     // Adds the frames of sheet text already read; no file is opened. `sheetKey` names the
     // sheet for removeSheet. Returns the number of frames added, -1 (logged) when the
     // text is not a sheet.

@@ -5,6 +5,7 @@
 #include "engine/Files.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/SpriteFrames.h"
 #include "engine/Stage.h"
 
 namespace eng {
@@ -47,6 +48,14 @@ std::string TextureStore::keyFor(const std::string& nameOrKey) const {
 }
 
 Ref<Texture> TextureStore::load(const std::string& name) {
+    return loadFile(name, false);
+}
+
+Ref<Texture> TextureStore::loadInBackground(const std::string& name) {
+    return loadFile(name, true);
+}
+
+Ref<Texture> TextureStore::loadFile(const std::string& name, bool inBackground) {
     if (name.empty()) return nullptr;
     if (auto it = mTextures.find(name); it != mTextures.end()) return it->second;
     // A name already resolved is not looked up on disk again while the search path stays.
@@ -67,32 +76,57 @@ Ref<Texture> TextureStore::load(const std::string& name) {
         return it->second;
     }
 
-    std::vector<uint8_t> bytes;
-    if (!Files::get().readAll(path, bytes)) return nullptr;
-
     Ref<Texture> texture;
-    if (mKeepPixels) {
-        Image image;
-        std::string error;
-        if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
-            log("Unable to decode image \"%s\": %s", path.c_str(), error.c_str());
-            return nullptr;
-        }
-        texture = makeTexture(image.width, image.height, std::move(image.rgba));
+    if (auto packed = mAtlasFrames.find(path); packed != mAtlasFrames.end()) {
+        const Rect r = packed->second.rect;
+        texture = makeTexture(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+        texture->setAtlas(packed->second.atlas, r);
     } else {
-        int width = 0, height = 0;
-        if (!readImageSize(bytes.data(), bytes.size(), width, height) ||
-            !sizeIsSane(width, height)) {
-            log("Unable to read the size of image \"%s\"", path.c_str());
-            return nullptr;
+        std::vector<uint8_t> bytes;
+        if (!Files::get().readAll(path, bytes)) return nullptr;
+        if (mKeepPixels && !inBackground) {
+            Image image;
+            std::string error;
+            if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
+                log("Unable to decode image \"%s\": %s", path.c_str(), error.c_str());
+                return nullptr;
+            }
+            texture = makeTexture(image.width, image.height, std::move(image.rgba));
+        } else {
+            int width = 0, height = 0;
+            if (!readImageSize(bytes.data(), bytes.size(), width, height) ||
+                !sizeIsSane(width, height)) {
+                log("Unable to read the size of image \"%s\"", path.c_str());
+                return nullptr;
+            }
+            texture = makeTexture(width, height);
+            if (mKeepPixels) {
+                mDecoding[path] = std::async(std::launch::async, [bytes = std::move(bytes)] {
+                    Image image;
+                    if (!decodeImage(bytes.data(), bytes.size(), image)) image = Image{};
+                    return image;
+                });
+            }
         }
-        texture = makeTexture(width, height);
     }
     texture->setKey(path);
     texture->fromFile = true;
     mTextures[path] = texture;
     mNames[name] = path;
     return texture;
+}
+
+bool TextureStore::addAtlas(const std::string& plistName) {
+    std::vector<std::pair<std::string, Ref<SheetFrame>>> frames;
+    std::string path;
+    if (!SpriteFrames::readSheet(plistName, frames, &path)) return false;
+    const std::string dir = path.substr(0, path.rfind('/') + 1);
+    for (const auto& [name, frame] : frames) {
+        // Only whole, upright pictures can stand for a file.
+        if (frame->rotated() || !(frame->rect().size == frame->sourceSize())) continue;
+        mAtlasFrames[dir + name] = {frame->textureRef(), frame->rect()};
+    }
+    return true;
 }
 
 Ref<Texture> TextureStore::find(const std::string& nameOrKey) const {
@@ -120,13 +154,21 @@ Ref<Texture> TextureStore::fromPixels(int width, int height, std::vector<uint8_t
 bool TextureStore::loadPixels(Texture& texture) const {
     if (!texture.pixels().empty()) return true;
     if (texture.key().empty() || texture.isTarget) return false;
-    std::vector<uint8_t> bytes;
-    if (!Files::get().readAll(texture.key(), bytes)) return false;
     Image image;
-    std::string error;
-    if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
-        log("Unable to decode image \"%s\": %s", texture.key().c_str(), error.c_str());
-        return false;
+    if (auto decoding = mDecoding.find(texture.key()); decoding != mDecoding.end()) {
+        image = decoding->second.get();
+        mDecoding.erase(decoding);
+    }
+    // Not decoded in the background (or that failed): from the file, as after a lost
+    // drawing context.
+    if (image.rgba.empty()) {
+        std::vector<uint8_t> bytes;
+        if (!Files::get().readAll(texture.key(), bytes)) return false;
+        std::string error;
+        if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
+            log("Unable to decode image \"%s\": %s", texture.key().c_str(), error.c_str());
+            return false;
+        }
     }
     // The file may have been replaced by a download since its size was read.
     if (image.width != texture.width() || image.height != texture.height()) {
@@ -140,12 +182,15 @@ bool TextureStore::loadPixels(Texture& texture) const {
 }
 
 void TextureStore::remove(const std::string& nameOrKey) {
-    mTextures.erase(keyFor(nameOrKey));
+    const std::string key = keyFor(nameOrKey);
+    mDecoding.erase(key);
+    mTextures.erase(key);
 }
 
 void TextureStore::remove(const Texture* texture) {
     for (auto it = mTextures.begin(); it != mTextures.end(); ++it) {
         if (it->second.get() == texture) {
+            mDecoding.erase(it->first);
             mTextures.erase(it);
             return;
         }
@@ -155,6 +200,7 @@ void TextureStore::remove(const Texture* texture) {
 void TextureStore::removeUnused() {
     for (auto it = mTextures.begin(); it != mTextures.end();) {
         if (it->second->refCount() == 1) {
+            mDecoding.erase(it->first);
             it = mTextures.erase(it);
         } else {
             ++it;
@@ -162,9 +208,33 @@ void TextureStore::removeUnused() {
     }
 }
 
+size_t TextureStore::removeIdle(double now, double idleSeconds) {
+    size_t removed = 0;
+    for (auto it = mTextures.begin(); it != mTextures.end();) {
+        if (it->second->refCount() != 1) {
+            mIdleSince.erase(it->first);
+            ++it;
+            continue;
+        }
+        const auto since = mIdleSince.emplace(it->first, now).first;
+        if (now - since->second < idleSeconds) {
+            ++it;
+            continue;
+        }
+        mIdleSince.erase(since);
+        mDecoding.erase(it->first);
+        it = mTextures.erase(it);
+        ++removed;
+    }
+    return removed;
+}
+
 void TextureStore::clear() {
     mTextures.clear();
     mNames.clear();
+    mAtlasFrames.clear();
+    mIdleSince.clear();
+    mDecoding.clear();  // waits for decoding still running
 }
 
 }  // namespace eng

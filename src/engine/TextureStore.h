@@ -9,13 +9,16 @@
 // read far enough to learn its size, which is all layout and draw lists need; such a
 // texture's pixels can still be decoded later with `loadPixels`.
 //
-// Main thread only; one store for the process (TextureStore::get()).
+// Main thread only (background decoding runs on threads of its own and touches nothing
+// else); one store for the process (TextureStore::get()).
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Object.h"
 #include "engine/Render.h"
 
@@ -31,6 +34,20 @@ public:
     // The cached texture of a file, loading it on first use. A missing, unreadable or
     // undecodable file is logged and gives nullptr (and is tried again next time).
     Ref<Texture> load(const std::string& name);
+    // The same, but when pixels are kept they are decoded on a worker thread: the texture
+    // has its size at once and gets its pixels from loadPixels, which waits for the
+    // decoding if it is not done (the renderer calls it at the first upload). Sheets
+    // loaded at start and with a level take their decoding off the frames this way.
+    Ref<Texture> loadInBackground(const std::string& name);
+
+    // Registers the pictures of an atlas sheet written by the asset generator, whose
+    // frames are named after the image files they stand for ("x-hd.png"). From then on,
+    // loading such a file (one beside the sheet, not a downloaded replacement elsewhere)
+    // reads nothing: it gives a texture of the file's size that points into the atlas
+    // (Texture::atlas), so sprites of those pictures batch. The atlas texture is decoded
+    // in the background. False (logged) when the sheet cannot be read.
+    bool addAtlas(const std::string& plistName);
+    size_t atlasPictures() const { return mAtlasFrames.size(); }
     // The cached texture of a file or key, without loading.
     Ref<Texture> find(const std::string& nameOrKey) const;
     // A texture made from straight-alpha RGBA pixels (top row first, width × height × 4
@@ -38,8 +55,9 @@ public:
     // cached under that key, replacing whatever was there.
     Ref<Texture> fromPixels(int width, int height, std::vector<uint8_t> rgba,
                             const std::string& key = "");
-    // Decodes the pixels of a texture that was loaded size-only. True when the texture
-    // now holds pixels (it may have had them already).
+    // Decodes the pixels of a texture that was loaded size-only (or takes them from its
+    // background decoding). True when the texture now holds pixels (it may have had them
+    // already).
     bool loadPixels(Texture& texture) const;
 
     // Drops the store's reference; sprites that still show the texture keep it alive.
@@ -47,12 +65,30 @@ public:
     void remove(const Texture* texture);
     // Drops every texture nobody else holds.
     void removeUnused();
+    // Drops the textures nobody else has held for `idleSeconds` or more (by the clock
+    // `now` gives, seconds), so the pictures of a screen that went away leave the GPU
+    // (and, under a software GL, the process) while the ones a screen shows stay cached.
+    // Call it now and then; a texture held again in between starts its count afresh.
+    // Returns how many it dropped.
+    size_t removeIdle(double now, double idleSeconds);
     void clear();
     size_t size() const { return mTextures.size(); }
 
 private:
     TextureStore() = default;
     std::string keyFor(const std::string& nameOrKey) const;
+    Ref<Texture> loadFile(const std::string& name, bool inBackground);
+
+    struct AtlasPicture {
+        Ref<Texture> atlas;
+        Rect rect;
+    };
+    // Full path of a picture's own file -> where it lies in its atlas.
+    std::unordered_map<std::string, AtlasPicture> mAtlasFrames;
+    // Texture key -> its pixels being decoded on a worker thread.
+    mutable std::unordered_map<std::string, std::future<Image>> mDecoding;
+    // Texture key -> since when only the store holds it.
+    std::unordered_map<std::string, double> mIdleSince;
 
     std::map<std::string, Ref<Texture>> mTextures;
     // The names asked for, to the keys they resolved to under the search path of

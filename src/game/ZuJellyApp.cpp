@@ -1,6 +1,7 @@
 #include "game/ZuJellyApp.h"
 
 #include "engine/Log.h"
+#include "engine/TextureStore.h"
 #include "game/ZuJellyLevelVC.h"
 
 namespace {
@@ -41,6 +42,11 @@ bool ZuJellyApp::init() {
     appName = kAppName;
     appVersion = kAppVersion;
     if (!ZuApp::init()) return false;
+    // The screens' small pictures are packed into atlases: a picture of one is shown as
+    // its rectangle of the atlas, so a bar of them draws in one batch.
+    for (const char* atlas : {"ui_hud_", "ui_map_", "ui_dialog_"}) {
+        for (const auto& file : getSpriteSheetFiles(atlas)) eng::TextureStore::get().addAtlas(file);
+    }
     return loadLevelSpriteSheets();
 }
 

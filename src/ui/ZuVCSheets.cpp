@@ -49,7 +49,9 @@ void ZuVC::loadSpriteSheet(const std::string& name) {
 }
 
 void ZuVC::loadSpriteSheet(const std::vector<std::string>& files) {
-    for (const auto& file : files) eng::SpriteFrames::get().addSheet(file);
+    // Their pixels are decoded on worker threads while the game goes on; the first frame
+    // that draws a sheet waits for what is not done yet.
+    for (const auto& file : files) eng::SpriteFrames::get().addSheetInBackground(file);
 }
 
 void ZuVC::unloadSpriteSheet(const std::string& name) {

@@ -46,19 +46,32 @@ TEST(RenderListBatching, DrawsJoinAnEarlierBatchOnlyWhenNothingBetweenOverlapsTh
          {{'a', 0, 0, 10, 10}, {'b', 10, 0, 10, 10}, {'a', 0, 10, 10, 10}},
          {"a:0,2", "b:1"}},
         {"the latest batch of the texture is joined, past one it may not jump",
-         {{'a', 0, 0, 10, 10}, {'b', 0, 0, 10, 10}, {'a', 0, 0, 10, 10}, {'c', 50, 0, 5, 5},
+         {{'a', 0, 0, 10, 10},
+          {'b', 0, 0, 10, 10},
+          {'a', 0, 0, 10, 10},
+          {'c', 50, 0, 5, 5},
           {'a', 0, 0, 10, 10}},
          {"a:0", "b:1", "a:2,4", "c:3"}},
         {"a draw blocked by a later batch stays after it although an earlier one is clear",
          {{'a', 0, 0, 10, 10}, {'b', 30, 0, 10, 10}, {'c', 60, 0, 10, 10}, {'b', 62, 2, 4, 4}},
          {"a:0", "b:1", "c:2", "b:3"}},
         {"no draw moves across a clip",
-         {{'a', 0, 0, 10, 10}, {'('}, {'b', 0, 0, 50, 50}, {'|'}, {'a', 20, 0, 10, 10}, {')'},
+         {{'a', 0, 0, 10, 10},
+          {'('},
+          {'b', 0, 0, 50, 50},
+          {'|'},
+          {'a', 20, 0, 10, 10},
+          {')'},
           {'a', 40, 0, 10, 10}},
          {"a:0", "b:1", "a:2", "a:3"}},
         {"inside a clip, draws batch as anywhere",
-         {{'('}, {'b', 0, 0, 50, 50}, {'|'}, {'a', 0, 0, 5, 5}, {'c', 10, 0, 5, 5},
-          {'a', 20, 0, 5, 5}, {')'}},
+         {{'('},
+          {'b', 0, 0, 50, 50},
+          {'|'},
+          {'a', 0, 0, 5, 5},
+          {'c', 10, 0, 5, 5},
+          {'a', 20, 0, 5, 5},
+          {')'}},
          {"b:0", "a:1,3", "c:2"}},
         {"mask pictures keep their order",
          {{'('}, {'a', 0, 0, 5, 5}, {'b', 10, 0, 5, 5}, {'a', 20, 0, 5, 5}, {'|'}, {')'}},
@@ -81,8 +94,7 @@ TEST(RenderListBatching, DrawsJoinAnEarlierBatchOnlyWhenNothingBetweenOverlapsTh
                     break;
                 default: {
                     const eng::Vertex v[4] = {corner(s.x, s.y), corner(s.x + s.w, s.y),
-                                              corner(s.x, s.y + s.h),
-                                              corner(s.x + s.w, s.y + s.h)};
+                                              corner(s.x, s.y + s.h), corner(s.x + s.w, s.y + s.h)};
                     list.quad(&textures[s.what - 'a'], nullptr, eng::Blend::Alpha, v);
                 }
             }

@@ -119,8 +119,8 @@ TEST_F(TextureStoreTest, ANameIsLookedUpAgainWhenTheFilesItCouldMeanChange) {
     eng::Files::get().setSearchPaths({writable.path(), dir.path()});
     eng::Files::get().setWritableDir(writable.path());
     ASSERT_EQ(TextureStore::get().load("tile.png")->width(), 6);
-    ASSERT_TRUE(eng::Files::get().writeAtomic(
-        "tile.png", drawtest::pngBytes(drawtest::coordinateImage(4, 4))));
+    ASSERT_TRUE(eng::Files::get().writeAtomic("tile.png",
+                                              drawtest::pngBytes(drawtest::coordinateImage(4, 4))));
     auto written = TextureStore::get().load("tile.png");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->width(), 4);
@@ -174,3 +174,139 @@ TEST_F(TextureStoreTest, UploadedTextureIsForgottenByTheRendererWhenItGoes) {
 }
 
 }  // namespace
+
+namespace atlas {
+
+// A 16 × 8 atlas holding "a.png" (5 × 4 at 2,1), a rotated and a trimmed picture, and
+// the three files themselves beside it.
+std::string sheetText() {
+    auto frame = [](const char* name, const char* rect, bool rotated, const char* source) {
+        return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+               "</string><key>offset</key><string>{0,0}</string><key>rotated</key>" +
+               (rotated ? "<true/>" : "<false/>") + "<key>sourceSize</key><string>" + source +
+               "</string></dict>";
+    };
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+           frame("a.png", "{{2,1},{5,4}}", false, "{5,4}") +
+           frame("rot.png", "{{8,0},{3,2}}", true, "{3,2}") +
+           frame("trim.png", "{{12,0},{2,2}}", false, "{4,4}") +
+           "</dict><key>metadata</key><dict><key>textureFileName</key><string>atlas.png</string>"
+           "</dict></dict></plist>";
+}
+
+}  // namespace atlas
+
+// A file an atlas lists is not read: its texture points into the atlas, a sprite of it
+// draws the atlas rectangle, and rectangles asked of the sprite stay relative to the
+// picture. Rotated or trimmed frames, and a file found elsewhere than beside the atlas
+// (a downloaded replacement), stay pictures of their own.
+TEST_F(TextureStoreTest, PicturesOfAnAtlasDrawItsRectangleAndKeepTheirOwnFile) {
+    const eng::Image own = drawtest::coordinateImage(5, 4, 7);
+    ASSERT_TRUE(dir.write("art/atlas.plist", atlas::sheetText()));
+    ASSERT_TRUE(dir.write("art/atlas.png", drawtest::pngBytes(drawtest::coordinateImage(16, 8))));
+    ASSERT_TRUE(dir.write("art/a.png", drawtest::pngBytes(own)));
+    ASSERT_TRUE(dir.write("art/rot.png", drawtest::pngBytes(drawtest::coordinateImage(3, 2))));
+    ASSERT_TRUE(dir.write("art/trim.png", drawtest::pngBytes(drawtest::coordinateImage(4, 4))));
+    ASSERT_TRUE(dir.write("new/a.png", drawtest::pngBytes(drawtest::coordinateImage(5, 4, 1))));
+    eng::Files::get().setSearchPaths({dir.file("art")});
+    TextureStore::get().setKeepPixels(true);
+    ASSERT_TRUE(TextureStore::get().addAtlas("atlas.plist"));
+    EXPECT_EQ(TextureStore::get().atlasPictures(), 1u);
+
+    auto a = TextureStore::get().load("a.png");
+    ASSERT_TRUE(a);
+    const auto sheet = TextureStore::get().find(dir.file("art/atlas.png"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(a->atlas(), sheet.get());
+    EXPECT_EQ(a->atlasRect(), eng::Rect(2, 1, 5, 4));
+    EXPECT_EQ(a->width(), 5);
+    EXPECT_EQ(a->key(), dir.file("art/a.png"));
+    EXPECT_TRUE(a->pixels().empty());
+
+    auto sprite = eng::Sprite::create(a);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->texture(), sheet.get());
+    EXPECT_EQ(sprite->frame()->rect(), eng::Rect(2, 1, 5, 4));
+    EXPECT_FLOAT_EQ(sprite->contentSize().width, 5);
+    eng::Vertex v[4];
+    sprite->quad(v);
+    EXPECT_FLOAT_EQ(v[0].u, 2.0f / 16);  // bottom-left corner: left edge, bottom row
+    EXPECT_FLOAT_EQ(v[0].v, 5.0f / 8);
+    EXPECT_FLOAT_EQ(v[3].u, 7.0f / 16);
+    EXPECT_FLOAT_EQ(v[3].v, 1.0f / 8);
+    sprite->setTextureRect(eng::Rect(1, 1, 2, 2));
+    EXPECT_EQ(sprite->texture(), sheet.get());
+    EXPECT_EQ(sprite->frame()->rect(), eng::Rect(3, 2, 2, 2));
+
+    // Drawn as itself (no sprite), the picture comes from its own file.
+    EXPECT_TRUE(TextureStore::get().loadPixels(*a));
+    EXPECT_EQ(a->pixels(), own.rgba);
+
+    for (const char* name : {"rot.png", "trim.png"}) {
+        auto alone = TextureStore::get().load(name);
+        ASSERT_TRUE(alone) << name;
+        EXPECT_EQ(alone->atlas(), nullptr) << name;
+    }
+    TextureStore::get().clear();
+    ASSERT_TRUE(TextureStore::get().addAtlas(dir.file("art/atlas.plist")));
+    eng::Files::get().setSearchPaths({dir.file("new"), dir.file("art")});
+    auto replaced = TextureStore::get().load("a.png");
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->atlas(), nullptr);
+    EXPECT_EQ(replaced->pixels(), drawtest::coordinateImage(5, 4, 1).rgba);
+}
+
+// Decoded on a worker thread, a picture has its size at once and the file's pixels when
+// they are asked for; a file that fails to decode there fails as it would at once.
+TEST_F(TextureStoreTest, BackgroundDecodingGivesTheSamePixelsOrTheSameFailure) {
+    const eng::Image image = drawtest::coordinateImage(6, 5, 3);
+    const std::string png = drawtest::pngBytes(image);
+    ASSERT_TRUE(dir.write("p.png", png));
+    // A header that promises 6 × 5 but pixel data that stops short.
+    ASSERT_TRUE(dir.write("short.png", png.substr(0, 40)));
+    TextureStore::get().setKeepPixels(true);
+    auto p = TextureStore::get().loadInBackground(dir.file("p.png"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width(), 6);
+    EXPECT_EQ(p->height(), 5);
+    EXPECT_TRUE(p->fromFile);
+    EXPECT_TRUE(TextureStore::get().loadPixels(*p));
+    EXPECT_EQ(p->pixels(), image.rgba);
+    EXPECT_TRUE(p->dirty);
+    // Asked again (after the pixels were dropped on upload), it decodes from the file.
+    p->mutablePixels().clear();
+    EXPECT_TRUE(TextureStore::get().loadPixels(*p));
+    EXPECT_EQ(p->pixels(), image.rgba);
+
+    LogCapture logs;
+    auto broken = TextureStore::get().loadInBackground(dir.file("short.png"));
+    ASSERT_TRUE(broken);  // its header is whole
+    EXPECT_FALSE(TextureStore::get().loadPixels(*broken));
+    EXPECT_TRUE(broken->pixels().empty());
+    EXPECT_TRUE(logs.contains("short.png"));
+}
+
+// Pictures nobody but the store holds leave after their idle time; one held again in
+// between starts its count afresh, and one still shown never leaves.
+TEST_F(TextureStoreTest, IdlePicturesLeaveTheCacheAfterTheirTime) {
+    for (const char* name : {"shown.png", "gone.png", "back.png"}) {
+        ASSERT_TRUE(dir.write(name, drawtest::pngBytes(drawtest::coordinateImage(2, 2))));
+    }
+    eng::Files::get().setSearchPaths({dir.path()});
+    TextureStore& store = TextureStore::get();
+    auto shown = store.load("shown.png");
+    store.load("gone.png");
+    store.load("back.png");
+    EXPECT_EQ(store.removeIdle(0, 10), 0u);  // their count starts
+    EXPECT_EQ(store.removeIdle(6, 10), 0u);
+    auto held = store.load("back.png");  // shown again for a while
+    EXPECT_EQ(store.removeIdle(8, 10), 0u);
+    held = nullptr;
+    EXPECT_EQ(store.removeIdle(10, 10), 1u);  // "gone" after ten seconds
+    EXPECT_FALSE(store.find(dir.file("gone.png")));
+    EXPECT_TRUE(store.find(dir.file("back.png")));
+    EXPECT_EQ(store.removeIdle(19.9, 10), 0u);
+    EXPECT_EQ(store.removeIdle(20, 10), 1u);  // "back" ten seconds after it was let go
+    EXPECT_EQ(store.removeIdle(1000, 10), 0u);
+    EXPECT_EQ(store.find(dir.file("shown.png")), shown);
+}

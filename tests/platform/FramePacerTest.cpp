@@ -65,8 +65,8 @@ TEST(FramePacer, TheIntervalIsTheSlowerOfTheDisplayAndTheGame) {
         double game, expected;
     };
     const Interval cases[] = {
-        {60, 1.0 / 60.0, 1.0 / 60.0},  {144, 1.0 / 60.0, 1.0 / 60.0},
-        {30, 1.0 / 60.0, 1.0 / 30.0},  {0, 1.0 / 60.0, 1.0 / 60.0},
+        {60, 1.0 / 60.0, 1.0 / 60.0}, {144, 1.0 / 60.0, 1.0 / 60.0},
+        {30, 1.0 / 60.0, 1.0 / 30.0}, {0, 1.0 / 60.0, 1.0 / 60.0},
         {0, 0, 1.0 / 60.0},  // a game that names no interval still gets paced
     };
     for (const Interval& c : cases) {

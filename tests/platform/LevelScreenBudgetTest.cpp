@@ -7,7 +7,7 @@
 namespace lstest {
 namespace {
 
-constexpr int kDrawCallBudget = 50;
+constexpr int kDrawCallBudget = 25;
 
 TEST_F(LevelScreenWindow, ACascadeOnANineByNineBoardStaysWithinTheDrawCallBudget) {
     start(480, 800);
@@ -27,7 +27,7 @@ TEST_F(LevelScreenWindow, ACascadeOnANineByNineBoardStaysWithinTheDrawCallBudget
     }
     EXPECT_EQ(moves, 10);
     EXPECT_LE(most, kDrawCallBudget) << "over " << frames << " frames";
-    EXPECT_GT(most, 20) << "the whole screen was drawn";
+    EXPECT_GT(most, 10) << "the whole screen was drawn";
 }
 
 }  // namespace

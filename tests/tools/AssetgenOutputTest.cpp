@@ -7,6 +7,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -584,7 +585,8 @@ void checkSheet(const std::string& file, std::map<std::string, std::pair<int, in
         // Offset: centre of the trimmed part minus centre of the source, y up.
         EXPECT_DOUBLE_EQ(off[0], color[0] + color[2] / 2 - src[0] / 2) << name;
         EXPECT_DOUBLE_EQ(off[1], src[1] / 2 - (color[1] + color[3] / 2)) << name;
-        if (name != "cell_empty.png" && r[0] + r[2] <= png.width && r[1] + r[3] <= png.height) {
+        if (name.rfind("cell_empty", 0) != 0 && r[0] + r[2] <= png.width &&
+            r[1] + r[3] <= png.height) {
             EXPECT_TRUE(png.alphaIn(static_cast<int>(r[0]), static_cast<int>(r[1]),
                                     static_cast<int>(r[2]), static_cast<int>(r[3])))
                 << name << " is blank";
@@ -607,6 +609,8 @@ TEST(AssetgenOutput, SheetFramesLieInsideTheirTexturesAndShareASizePerAnimation)
     for (const std::string& file : plists) {
         std::map<std::string, std::pair<int, int>> sizes;
         checkSheet(file, sizes);
+        // The screens' atlases hold whole pictures named after their files, no animations.
+        if (file.rfind("ui_", 0) == 0) continue;
         // A tile animation is sized from its first frame, so all its frames share one size.
         std::map<std::string, std::pair<int, int>> first;
         for (const auto& [name, size] : sizes) {
@@ -618,6 +622,54 @@ TEST(AssetgenOutput, SheetFramesLieInsideTheirTexturesAndShareASizePerAnimation)
                 EXPECT_EQ(it->second, size) << name << " in " << file;
         }
     }
+}
+
+// The game shows a screen picture's atlas rectangle in place of its file: the rectangle
+// holds exactly the file's pixels, whole and upright, and the pixels just outside it
+// repeat its edge so filtering at the edge reads the picture itself.
+TEST(AssetgenOutput, AtlasPicturesHoldExactlyTheirFilesWithRepeatedEdges) {
+    int pictures = 0;
+    for (const std::string& file : listFolder(".plist")) {
+        if (file.rfind("ui_", 0) != 0) continue;
+        Sheet sheet;
+        ASSERT_TRUE(readSheet(file, sheet)) << file;
+        Png atlas;
+        ASSERT_TRUE(readPng(sheet.metadata["textureFileName"], atlas)) << file;
+        for (const auto& [name, f] : sheet.frames) {
+            SCOPED_TRACE(name + " in " + file);
+            const std::vector<double> r = numbers(f.values.at("frame"));
+            ASSERT_EQ(r.size(), 4u);
+            Png own;
+            ASSERT_TRUE(readPng(name, own));
+            EXPECT_FALSE(f.rotated);
+            ASSERT_EQ(own.width, static_cast<int>(r[2]));
+            ASSERT_EQ(own.height, static_cast<int>(r[3]));
+            const int x0 = static_cast<int>(r[0]), y0 = static_cast<int>(r[1]);
+            ASSERT_GE(x0, 2);
+            ASSERT_GE(y0, 2);
+            ASSERT_LE(x0 + own.width + 2, atlas.width);
+            ASSERT_LE(y0 + own.height + 2, atlas.height);
+            int wrong = 0, wrongEdge = 0;
+            const auto at = [](const Png& p, int x, int y) {
+                return &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+            };
+            for (int y = -2; y < own.height + 2; ++y) {
+                for (int x = -2; x < own.width + 2; ++x) {
+                    const int ox = std::clamp(x, 0, own.width - 1),
+                              oy = std::clamp(y, 0, own.height - 1);
+                    const bool same =
+                        std::memcmp(at(atlas, x0 + x, y0 + y), at(own, ox, oy), 4) == 0;
+                    const bool inside = x == ox && y == oy;
+                    wrong += inside && !same;
+                    wrongEdge += !inside && !same;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(wrongEdge, 0);
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 100) << "the screens' atlases are missing";
 }
 
 TEST(AssetgenOutput, PiecesFillExactlyOneTileOfTheBoard) {

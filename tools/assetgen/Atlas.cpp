@@ -10,6 +10,23 @@ namespace {
 
 constexpr int kPad = 1;  // clear pixels around each region so filtering never bleeds
 
+// Copies the outermost pixels of the region at `r` outwards by `n` pixels, so a filter
+// reading past the picture's edge sees the edge itself, as on a picture of its own.
+void extrude(ZuImage& texture, const ZuRect& r, int n) {
+    auto px = [&](int x, int y) { return &texture.rgba[(size_t(y) * texture.width + x) * 4]; };
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int k = 1; k <= n; ++k) {
+            std::copy(px(r.x, y), px(r.x, y) + 4, px(r.x - k, y));
+            std::copy(px(r.x + r.w - 1, y), px(r.x + r.w - 1, y) + 4, px(r.x + r.w - 1 + k, y));
+        }
+    }
+    for (int k = 1; k <= n; ++k) {
+        std::copy(px(r.x - n, r.y), px(r.x + r.w + n, r.y), px(r.x - n, r.y - k));
+        std::copy(px(r.x - n, r.y + r.h - 1), px(r.x + r.w + n, r.y + r.h - 1),
+                  px(r.x - n, r.y + r.h - 1 + k));
+    }
+}
+
 bool intersects(const ZuRect& a, const ZuRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -94,12 +111,13 @@ std::string plistFor(const std::vector<std::pair<std::string, const Region*>>& f
 
 // Tries the bins from small to large and keeps the first that takes every region; when
 // even the largest does not, fills the largest and returns the regions left over.
-std::vector<Region*> packOneSheet(std::vector<Region*> todo, int maxSide, int& outW, int& outH) {
+std::vector<Region*> packOneSheet(std::vector<Region*> todo, int maxSide, int pad, int& outW,
+                                  int& outH) {
     static const int kSizes[][2] = {{128, 128},   {256, 128},   {256, 256},   {512, 256},
                                     {512, 512},   {1024, 512},  {1024, 1024}, {2048, 1024},
                                     {2048, 2048}, {4096, 2048}, {4096, 4096}};
     long area = 0;
-    for (const Region* r : todo) area += long(r->rect.w + 2 * kPad) * (r->rect.h + 2 * kPad);
+    for (const Region* r : todo) area += long(r->rect.w + 2 * pad) * (r->rect.h + 2 * pad);
     for (const auto& size : kSizes) {
         const int w = size[0], h = size[1];
         if (w > maxSide || h > maxSide) break;
@@ -109,9 +127,9 @@ std::vector<Region*> packOneSheet(std::vector<Region*> todo, int maxSide, int& o
         std::vector<Region*> left;
         for (Region* r : todo) {
             int x = 0, y = 0;
-            if (packer.insert(r->rect.w + 2 * kPad, r->rect.h + 2 * kPad, x, y)) {
-                r->rect.x = x + kPad;
-                r->rect.y = y + kPad;
+            if (packer.insert(r->rect.w + 2 * pad, r->rect.h + 2 * pad, x, y)) {
+                r->rect.x = x + pad;
+                r->rect.y = y + pad;
             } else {
                 left.push_back(r);
             }
@@ -188,7 +206,8 @@ void ZuRectPacker::prune() {
 
 bool ZuWriteSheets(ZuSink& sink, const std::string& base, const std::string& suffix,
                    std::vector<ZuFrame>& frames, const std::string& use, int maxSide,
-                   std::vector<ZuPlacedFrame>* placed) {
+                   std::vector<ZuPlacedFrame>* placed, const ZuSheetStyle& style) {
+    const int pad = std::max(kPad, style.extrude);
     // Trim and share identical pictures.
     std::vector<Region> regions;
     regions.reserve(frames.size());
@@ -196,7 +215,7 @@ bool ZuWriteSheets(ZuSink& sink, const std::string& base, const std::string& suf
     std::multimap<size_t, size_t> byHash;
     for (size_t i = 0; i < frames.size(); ++i) {
         const ZuImage& src = frames[i].image;
-        ZuRect bounds = ZuImageOpaqueBounds(src);
+        ZuRect bounds = style.trim ? ZuImageOpaqueBounds(src) : ZuRect{0, 0, src.width, src.height};
         if (bounds.w == 0) bounds = ZuRect{0, 0, std::min(src.width, 2), std::min(src.height, 2)};
         Region r;
         r.pixels = ZuImageCrop(src, bounds);
@@ -227,7 +246,7 @@ bool ZuWriteSheets(ZuSink& sink, const std::string& base, const std::string& suf
         regionOf[i] = found;
     }
     for (Region& r : regions) {
-        if (r.rect.w + 2 * kPad > maxSide || r.rect.h + 2 * kPad > maxSide) {
+        if (r.rect.w + 2 * pad > maxSide || r.rect.h + 2 * pad > maxSide) {
             std::fprintf(stderr, "assetgen: a frame of %s is larger than a texture\n",
                          base.c_str());
             sink.fail();
@@ -246,7 +265,7 @@ bool ZuWriteSheets(ZuSink& sink, const std::string& base, const std::string& suf
     while (!todo.empty()) {
         int w = 0, h = 0;
         const size_t before = todo.size();
-        std::vector<Region*> left = packOneSheet(todo, maxSide, w, h);
+        std::vector<Region*> left = packOneSheet(todo, maxSide, pad, w, h);
         if (w == 0 || left.size() == before) {
             sink.fail();
             return false;
@@ -262,7 +281,9 @@ bool ZuWriteSheets(ZuSink& sink, const std::string& base, const std::string& suf
     for (int sheet = 0; sheet < static_cast<int>(sizes.size()); ++sheet) {
         ZuImage texture(sizes[sheet].first, sizes[sheet].second);
         for (const Region& r : regions) {
-            if (r.sheet == sheet) ZuImageBlit(texture, r.pixels, r.rect.x, r.rect.y);
+            if (r.sheet != sheet) continue;
+            ZuImageBlit(texture, r.pixels, r.rect.x, r.rect.y);
+            if (style.extrude > 0) extrude(texture, r.rect, style.extrude);
         }
         std::vector<std::pair<std::string, const Region*>> listed;
         for (size_t i = 0; i < frames.size(); ++i) {

@@ -25,11 +25,20 @@ struct ZuPlacedFrame {
     int sourceW = 0, sourceH = 0;
 };
 
+// How frames are laid into a sheet. Animation frames are trimmed to their opaque part
+// with clear pixels around. Pictures that stand in for image files of their own (the
+// screens' atlases) keep their whole size, and their edge pixels are repeated `extrude`
+// pixels outwards so they filter at their edges as the file alone would.
+struct ZuSheetStyle {
+    bool trim = true;
+    int extrude = 0;
+};
+
 // Packs and writes; `placed` (optional) receives where each frame went. False when a
 // frame is larger than a texture or a file cannot be written.
 bool ZuWriteSheets(ZuSink& sink, const std::string& base, const std::string& suffix,
                    std::vector<ZuFrame>& frames, const std::string& use, int maxSide = 2048,
-                   std::vector<ZuPlacedFrame>* placed = nullptr);
+                   std::vector<ZuPlacedFrame>* placed = nullptr, const ZuSheetStyle& style = {});
 
 // MaxRects packer (best short side fit) over one bin; exposed for the font pages.
 class ZuRectPacker {

@@ -21,7 +21,7 @@ constexpr const char* kManifest = "manifest.txt";
 
 std::vector<ZuJob> allJobs() {
     std::vector<ZuJob> jobs;
-    for (auto* make : {ZuSheetJobs, ZuImageJobs, ZuFontJobs, ZuSoundJobs}) {
+    for (auto* make : {ZuSheetJobs, ZuImageJobs, ZuAtlasJobs, ZuFontJobs, ZuSoundJobs}) {
         for (ZuJob& job : make()) jobs.push_back(std::move(job));
     }
     return jobs;

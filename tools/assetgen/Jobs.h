@@ -32,6 +32,7 @@ struct ZuJob {
 
 std::vector<ZuJob> ZuSheetJobs();
 std::vector<ZuJob> ZuImageJobs();
+std::vector<ZuJob> ZuAtlasJobs();  // the screens' pictures packed together
 std::vector<ZuJob> ZuFontJobs();
 std::vector<ZuJob> ZuSoundJobs();
 

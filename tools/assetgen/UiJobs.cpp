@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
+#include "Atlas.h"
 #include "Encode.h"
 #include "Jobs.h"
 #include "Raster.h"
@@ -56,7 +59,100 @@ void renderAll(ZuSink& sink, const ZuUiImage& img, const std::string& font) {
     render(sink, img, font, img.pw, img.ph, true, ZuAddSuffix(img.name, "-hd-portrait"));
 }
 
+// The screens' pictures drawn often side by side, packed into atlases so that a screen
+// draws them in a few batches. Each frame is named after the file it stands for, suffixes
+// included ("partie_etoile_off-hd.png"); the files stay as they are, and the game shows
+// the atlas rectangle in their place. Big panels stay out: an atlas is held whole while
+// any of its pictures shows.
+struct ZuAtlasFamily {
+    const char* base;
+    std::vector<const char*> prefixes;
+    const char* use;
+};
+
+const std::vector<ZuAtlasFamily>& atlasFamilies() {
+    static const std::vector<ZuAtlasFamily> families = {
+        {"ui_hud_",
+         {"partie_", "cell_", "slot", "arrow", "product_1_icon", "product_2_icon", "product_3_icon",
+          "product_4_icon", "product_5_icon", "product_6_icon", "product_7_icon"},
+         "level screen and booster bar pictures (atlas, loaded at start)"},
+        {"ui_map_",
+         {"map_", "progress", "messages_", "invite"},
+         "map pictures (atlas, loaded at start)"},
+        {"ui_dialog_",
+         {"gamestart_", "gameend_", "reglages_", "dialog_", "button", "bouton"},
+         "dialog pictures (atlas, loaded at start)"},
+    };
+    return families;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Small enough to share an atlas (high-resolution pixels).
+bool fitsAnAtlas(int w, int h) {
+    return w > 0 && h > 0 && w * h <= 330 * 330 && std::max(w, h) <= 800;
+}
+
+ZuImage paintImage(const ZuUiImage& img, const std::string& font, int w, int h, bool portrait) {
+    ZuRaster raster(std::max(1, w), std::max(1, h));
+    if (!raster.ok()) return {};
+    ZuUiPaint args;
+    args.portrait = portrait;
+    args.param = img.param;
+    args.font = &font;
+    img.paint(raster.cr(), w, h, args);
+    return raster.image();
+}
+
+void writeAtlas(ZuJobContext& ctx, const ZuAtlasFamily& family) {
+    const std::string font =
+        ctx.options.fontFile.empty() ? MORSELMAW_FONT_FILE : ctx.options.fontFile;
+    for (int hd = 0; hd < 2; ++hd) {
+        std::vector<ZuFrame> frames;
+        const auto add = [&](const ZuUiImage& img, int w, int h, bool portrait) {
+            if (!fitsAnAtlas(w, h)) return;
+            const int side = hd ? 1 : 2;
+            const int fw = static_cast<int>(std::lround(w / double(side))),
+                      fh = static_cast<int>(std::lround(h / double(side)));
+            std::string name = img.name;
+            if (hd) name = ZuAddSuffix(name, "-hd");
+            if (portrait) name = ZuAddSuffix(name, "-portrait");
+            ZuImage pixels = paintImage(img, font, hd ? w : fw, hd ? h : fh, portrait);
+            if (pixels.width == 0) {
+                ctx.sink.fail();
+                return;
+            }
+            frames.push_back({name, std::move(pixels)});
+        };
+        for (const ZuUiImage& img : catalogue()) {
+            if (isJpeg(img.name)) continue;
+            bool listed = false;
+            for (const char* prefix : family.prefixes)
+                listed = listed || startsWith(img.name, prefix);
+            if (!listed) continue;
+            add(img, img.w, img.h, false);
+            if (img.pw > 0) add(img, img.pw, img.ph, true);
+        }
+        ZuSheetStyle style;
+        style.trim = false;
+        style.extrude = 2;
+        ZuWriteSheets(ctx.sink, family.base, hd ? "-hd" : "", frames, family.use, 2048, &ctx.placed,
+                      style);
+    }
+}
+
 }  // namespace
+
+std::vector<ZuJob> ZuAtlasJobs() {
+    std::vector<ZuJob> jobs;
+    for (const ZuAtlasFamily& family : atlasFamilies()) {
+        jobs.push_back({std::string("sheets/") + family.base, 4,
+                        [&family](ZuJobContext& ctx) { writeAtlas(ctx, family); }});
+    }
+    return jobs;
+}
 
 std::string ZuAddSuffix(const std::string& name, const std::string& suffix) {
     if (name.size() < 4) return name + suffix;

@@ -1,6 +1,9 @@
 #include "Script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -93,7 +96,47 @@ bool load(const std::string& path, std::vector<Step>& out, std::string& error) {
     return true;
 }
 
-int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps) {
+double residentMebibytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
+    std::fclose(f);
+    if (!read) return 0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+namespace {
+
+// A second of script frames: CPU time and draw calls.
+struct SecondOfFrames {
+    int frames = 0, drawCalls = 0, mostDrawCalls = 0;
+    double cpuMs = 0, worstMs = 0;
+
+    void add(double ms, int calls) {
+        ++frames;
+        cpuMs += ms;
+        worstMs = std::max(worstMs, ms);
+        drawCalls += calls;
+        mostDrawCalls = std::max(mostDrawCalls, calls);
+    }
+    void print(double now) {
+        if (frames == 0) return;
+        std::printf(
+            "%5.1f s | cpu per frame %.2f ms (worst %.2f) | draw calls %.1f (most %d) | "
+            "resident %.1f MiB\n",
+            now, cpuMs / frames, worstMs, static_cast<double>(drawCalls) / frames, mostDrawCalls,
+            residentMebibytes());
+        std::fflush(stdout);
+        *this = SecondOfFrames{};
+    }
+};
+
+}  // namespace
+
+int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps, bool stats) {
+    SecondOfFrames second;
     using Phase = eng::desktop::Desktop::Phase;
     const double dt = eng::Stage::get().frameInterval();
     const double end = (steps.empty() ? 0 : steps.back().at) + kTailSeconds;
@@ -103,7 +146,15 @@ int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps) {
     bool quit = false;
     for (long frame = 0; !quit && desktop.ok() && !eng::Stage::get().ended(); ++frame) {
         desktop.pumpEvents();
+        const auto start = std::chrono::steady_clock::now();
         desktop.frame(dt, false);
+        if (stats) {
+            second.add(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count(),
+                desktop.renderer().lastStats().drawCalls);
+            if ((frame + 1) % 60 == 0) second.print(static_cast<double>(frame + 1) * dt);
+        }
         // The frame just drawn shows the game at this time; events pushed now are handled
         // at the start of the next frame.
         const double now = static_cast<double>(frame + 1) * dt;

@@ -36,7 +36,12 @@ bool load(const std::string& path, std::vector<Step>& out, std::string& error);
 
 // Plays the steps in the window: a tap presses on one frame and lets go on the next, a drag
 // moves over a quarter of a second. Runs until "quit" or a second after the last step;
-// 0 when every picture was saved.
-int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps);
+// 0 when every picture was saved. With `stats`, every second of script time prints the
+// CPU time per frame (mean and worst), the draw calls (mean and most) and the resident
+// memory, so a path through the game (a map scrolled by drags) can be measured.
+int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps, bool stats = false);
+
+// What the process holds in memory now, from the kernel's own count; 0 when unknown.
+double residentMebibytes();
 
 }  // namespace script

@@ -12,7 +12,8 @@
 // the first frame and lets go after the second, through the window's own event queue.
 // --script plays a file of timed taps, drags, back keys and pictures on the same fixed
 // frame clock (Script.h).
-// --stats prints a line of figures every second (with --frames, it stops after them); its
+// --stats prints a line of figures every second (with --frames, it stops after them;
+// with --script, every second of script time for the path it plays); its
 // frames are paced to the display like the game's, with vsync off so the time to present
 // is the drawing itself.
 // --paths prints where the assets, the data and the saved games are, and exits.
@@ -232,18 +233,6 @@ int takeScreenshot(eng::desktop::Desktop& desktop, const Options& o) {
 // When the program started, for the time to its first frame.
 const std::chrono::steady_clock::time_point gProgramStart = std::chrono::steady_clock::now();
 
-// What the process holds in memory now, from the kernel's own count; 0 when unknown.
-double residentMebibytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    unsigned long size = 0, resident = 0;
-    const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
-    std::fclose(f);
-    if (!read) return 0;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
-           (1024.0 * 1024.0);
-}
-
 void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
     using Clock = std::chrono::steady_clock;
     eng::Stage& stage = eng::Stage::get();
@@ -279,7 +268,7 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
             "%.1f MiB\n",
             frames / 1.0, frameMs / frames, worstMs, (frameMs - drawMs) / frames, drawMs / frames,
             presentMs / frames, desktop.renderer().lastStats().drawCalls,
-            desktop.renderer().lastStats().vertices, residentMebibytes());
+            desktop.renderer().lastStats().vertices, script::residentMebibytes());
         std::fflush(stdout);
         frames = 0;
         frameMs = drawMs = presentMs = worstMs = 0;
@@ -341,7 +330,7 @@ int run(Options o) {
     }
     int result = 0;
     if (!o.script.empty()) {
-        result = script::run(desktop, steps);
+        result = script::run(desktop, steps, o.stats);
     } else if (!o.screenshot.empty()) {
         result = takeScreenshot(desktop, o);
     } else if (o.stats) {

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -225,6 +226,10 @@ void Desktop::updateFrameSize() {
 
 namespace {
 
+// How long a picture no screen shows stays cached, in frame time: long enough for a
+// dialog opened again or the next level's screen to find it.
+constexpr double kIdleTextureSeconds = 10;
+
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -237,6 +242,8 @@ void Desktop::frame(double dt, bool presentNow) {
     mPacer.frameBegins(secondsNow());
     Stage& stage = Stage::get();
     stage.frame(dt);
+    // Twice a second, pictures no screen has shown for a while leave the texture cache.
+    if (stage.frameCount() % 30 == 0) trimMemory();
     mDrewLastFrame = stage.isRendering() && !stage.inBackground();
     if (presentNow) present();
 }
@@ -244,6 +251,18 @@ void Desktop::frame(double dt, bool presentNow) {
 void Desktop::present() {
     // Swapping a frame that was not drawn would show whatever the buffer held.
     if (ok() && mDrewLastFrame) SDL_GL_SwapWindow(mWindow);
+}
+
+void Desktop::trimMemory() {
+    const size_t removed = TextureStore::get().removeIdle(Stage::get().time(), kIdleTextureSeconds);
+    const size_t held = mRenderer ? mRenderer->textureCount() : 0;
+    if (removed == 0 && held == mTexturesAtTrim) return;
+    mTexturesAtTrim = held;
+#if defined(__GLIBC__)
+    // Decoded pictures are freed once uploaded and textures as they go, but the heap
+    // keeps the pages until asked to give them back.
+    malloc_trim(0);
+#endif
 }
 
 void Desktop::paceFrame() {

@@ -114,6 +114,8 @@ private:
     void toBackground();
     void toForeground();
     Vec2 framePixels(float windowX, float windowY) const;
+    // Drops the pictures no screen has shown for a while and gives freed memory back.
+    void trimMemory();
 
     DesktopOptions mOptions;
     std::string mError;
@@ -133,6 +135,7 @@ private:
     bool mRestartClock = true;
     FramePacer mPacer;
     int mRefreshHz = 0;  // the display's, 0 when unknown
+    size_t mTexturesAtTrim = 0;
 };
 
 }  // namespace eng::desktop
