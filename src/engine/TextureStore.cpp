@@ -48,7 +48,7 @@ std::string TextureStore::keyFor(const std::string& nameOrKey) const {
 }
 
 Ref<Texture> TextureStore::load(const std::string& name) {
-    return loadFile(name, false);
+    return loadFile(name, mDecodeInBackground);
 }
 
 Ref<Texture> TextureStore::loadInBackground(const std::string& name) {

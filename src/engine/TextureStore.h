@@ -30,6 +30,11 @@ public:
 
     void setKeepPixels(bool keep) { mKeepPixels = keep; }
     bool keepPixels() const { return mKeepPixels; }
+    // Every load() then works as loadInBackground(): the window decodes its pictures on
+    // worker threads while a screen is built, and each frame uploads what it draws. A
+    // file whose header reads but whose pixels do not decode then gives a texture that
+    // draws empty (logged at its upload) rather than nullptr.
+    void setDecodeInBackground(bool background) { mDecodeInBackground = background; }
 
     // The cached texture of a file, loading it on first use. A missing, unreadable or
     // undecodable file is logged and gives nullptr (and is tried again next time).
@@ -96,6 +101,7 @@ private:
     std::unordered_map<std::string, std::string> mNames;
     uint64_t mNamesGeneration = 0;
     bool mKeepPixels = false;
+    bool mDecodeInBackground = false;
 };
 
 // Pixels of art per point. Positions and sizes are points; pictures are pixels. A frame

@@ -110,6 +110,7 @@ protected:
         eng::FontStore::get().clear();
         eng::TextureStore::get().clear();
         eng::TextureStore::get().setKeepPixels(false);
+        eng::TextureStore::get().setDecodeInBackground(false);
         eng::Files::get().reset();
         eng::Stage::get().reset();
         eng::setRenderer(nullptr);

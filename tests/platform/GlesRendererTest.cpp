@@ -343,8 +343,9 @@ TEST_F(GlesRenderer, TextureWithoutPixelsDrawsTransparent) {
     EXPECT_TRUE(near(draw(list, {64, 64}, kBlue).at(32, 32), kBlue, 0));
 }
 
-// A picture read from a file lives on the GPU only: its memory copy goes once uploaded and
-// comes back from the file when a lost context needs it again.
+// A picture read from a file lives on the GPU only: the window decodes it on a worker
+// thread, the first upload takes the pixels, its memory copy goes once uploaded and comes
+// back from the file when a lost context needs it again.
 TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALostContext) {
     TempDir dir;
     eng::Image image;
@@ -356,7 +357,8 @@ TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALo
     ASSERT_TRUE(dir.write("quad.png", std::string(png.begin(), png.end())));
     auto t = eng::TextureStore::get().load(dir.file("quad.png"));
     ASSERT_TRUE(t);
-    ASSERT_EQ(t->pixels(), image.rgba) << "the desktop decodes at load";
+    ASSERT_EQ(t->width(), 2);
+    ASSERT_TRUE(t->pixels().empty()) << "the window decodes in the background";
     t->setSmooth(false);
     RenderList list;
     addRect(list, {0, 0, 64, 64}, kWhite, t.get());

@@ -258,8 +258,11 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         presentMs += std::chrono::duration<double, std::milli>(shown - drawn).count();
         ++frames;
         if (total == 1) {
-            std::printf("first frame shown %.0f ms after start\n",
-                        std::chrono::duration<double, std::milli>(shown - gProgramStart).count());
+            const auto ms = [](Clock::time_point t) {
+                return std::chrono::duration<double, std::milli>(t - gProgramStart).count();
+            };
+            std::printf("first frame shown %.0f ms after start, the game's first screen %.0f ms\n",
+                        ms(desktop.firstFrameShown()), ms(shown));
         }
         if (shown < reportAt) continue;
         std::printf(

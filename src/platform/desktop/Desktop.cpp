@@ -1,6 +1,7 @@
 // Window, drawing context and frame loop of the desktop backend.
 #include "platform/desktop/Desktop.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <malloc.h>
@@ -90,13 +91,28 @@ Desktop::Desktop(DesktopOptions options) : mOptions(std::move(options)) {
     }
     mRenderer = std::make_unique<GlesRenderer>();
     setRenderer(mRenderer.get());
-    // Drawables must keep their pixels so the renderer can upload them.
+    // Drawables must keep their pixels so the renderer can upload them; they are decoded
+    // on worker threads while a screen is built and uploaded by the frame that draws them.
     TextureStore::get().setKeepPixels(true);
+    TextureStore::get().setDecodeInBackground(true);
     updateFrameSize();
+    // The window shows a frame of its own at once, before the game builds its first
+    // screen, rather than whatever the system leaves in a new window.
+    showFirstFrame();
     if (mOptions.audio) openAudio();
 }
 
+void Desktop::showFirstFrame() {
+    if (!ok()) return;
+    const Color4 clear = Stage::get().renderView().clear;
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(mWindow);
+    mFirstFrameShown = std::chrono::steady_clock::now();
+}
+
 Desktop::~Desktop() {
+    TextureStore::get().setDecodeInBackground(false);
     if (mAudio) {
         mAudio->uninstall();
         mAudio.reset();

@@ -11,6 +11,7 @@
 //   - minimising or losing the focus is the background, restoring it the foreground.
 // Main thread only; one Desktop at a time. Like the headless backend it resets nothing
 // of the game: the application launches through launch() and runs through run().
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,9 @@ public:
     bool saveScreenshot(const std::string& path);
 
     GlesRenderer& renderer() { return *mRenderer; }
+    // When the window showed its first frame (cleared to the stage's colour as soon as it
+    // existed, before the game was launched).
+    std::chrono::steady_clock::time_point firstFrameShown() const { return mFirstFrameShown; }
     Size windowSize() const;
     // Asks for a new window size (screen units); the frame follows with the resize event.
     void setWindowSize(int width, int height);
@@ -116,6 +120,7 @@ private:
     Vec2 framePixels(float windowX, float windowY) const;
     // Drops the pictures no screen has shown for a while and gives freed memory back.
     void trimMemory();
+    void showFirstFrame();
 
     DesktopOptions mOptions;
     std::string mError;
@@ -136,6 +141,7 @@ private:
     FramePacer mPacer;
     int mRefreshHz = 0;  // the display's, 0 when unknown
     size_t mTexturesAtTrim = 0;
+    std::chrono::steady_clock::time_point mFirstFrameShown;
 };
 
 }  // namespace eng::desktop
