@@ -2,6 +2,8 @@
 // (the generated pieces sheet of world 1, tinted, faded, turned and scaled), over a
 // gradient background:
 //   - RendererBuildList: the scene walked into a draw list, batches merged (no GL);
+//   - RendererBuildListBoardOfTwoSheets: the same for a board whose cells alternate two
+//     sheets, which the list batches by sheet;
 //   - RendererFrame: that plus the renderer turning the list into GL calls on a real
 //     context (hidden window; an Xvfb of our own when there is no display). Presenting
 //     the frame is left out of the timing: with a software GL that is where the pixels
@@ -79,6 +81,43 @@ void RendererBuildList(benchmark::State& state) {
     cleanUp();
 }
 BENCHMARK(RendererBuildList)->Unit(benchmark::kMicrosecond);
+
+// A 9 × 9 board as the level screen draws it: each cell a piece from one sheet, then its
+// overlay (jelly, a frame) from another, cell after cell. The list batches the pieces
+// together and the overlays together, since no overlay covers another cell's piece.
+void RendererBuildListBoardOfTwoSheets(benchmark::State& state) {
+    eng::Stage::get().reset();
+    eng::Stage::get().setFrameSize({480, 800});
+    eng::Files::get().setSearchPaths({MORSELMAW_ASSET_DIR});
+    eng::Ref<eng::Scene> scene = eng::Scene::create();
+    eng::Stage::get().runScene(scene);
+    const eng::Ref<eng::Texture> pieces = eng::TextureStore::get().load("world_1_0.png");
+    const eng::Ref<eng::Texture> overlays = eng::TextureStore::get().load("level_ext_0.png");
+    if (!pieces || !overlays) {
+        state.SkipWithError("the generated assets are missing: build the morselmaw_assets target");
+        cleanUp();
+        return;
+    }
+    constexpr float kCell = 50;
+    for (int i = 0; i < 81; ++i) {
+        const eng::Vec2 at{20 + kCell * static_cast<float>(i % 9) + kCell / 2,
+                           150 + kCell * static_cast<float>(i / 9) + kCell / 2};
+        for (const auto& texture : {pieces, overlays}) {
+            eng::Ref<eng::Sprite> s = eng::Sprite::create(texture, eng::Rect(0, 0, 46, 46));
+            s->setPosition(at.x, at.y);
+            scene->addChild(s);
+        }
+    }
+    int drawCalls = 0;
+    for (auto _ : state) {
+        const eng::RenderList& list = eng::Stage::get().buildFrame();
+        drawCalls = list.drawCalls();
+        benchmark::DoNotOptimize(list.commands().data());
+    }
+    state.counters["draw_calls"] = drawCalls;
+    cleanUp();
+}
+BENCHMARK(RendererBuildListBoardOfTwoSheets)->Unit(benchmark::kMicrosecond);
 
 void RendererFrame(benchmark::State& state) {
     eng::desktop::VirtualDisplay display;
