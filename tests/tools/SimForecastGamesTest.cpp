@@ -190,6 +190,33 @@ std::vector<std::string> playLevel(long mode, int moves, bool forecast) {
     return out;
 }
 
+// A board whose pieces are still moving is not forecast: what is under way could not be
+// taken back.
+TEST(SimForecastGames, OnlyASettledBoardIsForecast) {
+    sim::Session session;
+    sim::LevelConfig config;
+    config.seeded = true;
+    config.seed = 4;
+    std::string error;
+    ASSERT_TRUE(session.loadFile(std::string(MORSELMAW_LEVEL_FIXTURES) + "/board_9x9.xml", config,
+                                 error))
+        << error;
+    const std::vector<sim::Move> valid = validMoves(session.level());
+    ASSERT_GE(valid.size(), 2u);
+    session.tap(valid[0].fromColumn, valid[0].fromRow);
+    session.tap(valid[0].toColumn, valid[0].toRow);
+    ASSERT_GT(session.app().getServiceLock(), 0);  // the swap is on its way
+    const std::string moving = fingerprint(session, 0);
+    bool called = false;
+    EXPECT_FALSE(session.forecast(valid[1], 3, [&](bool) { called = true; }, error));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(error, "a forecast needs a settled board");
+    EXPECT_EQ(fingerprint(session, 0), moving);
+    ASSERT_TRUE(session.settle(&error)) << error;
+    EXPECT_TRUE(session.forecast(valid[1], 3, [&](bool) { called = true; }, error)) << error;
+    EXPECT_TRUE(called);
+}
+
 // Forecasts leave nothing behind: a game with them plays on exactly as one without, on a
 // score level and on a timed one, move after move.
 TEST(SimForecastGames, AGameWithForecastsPlaysOnAsOneWithout) {

@@ -329,6 +329,11 @@ void Session::step(double seconds) {
 
 bool Session::forecast(const Move& move, long seed,
                        const std::function<void(bool accepted)>& settled, std::string& error) {
+    // What is under way (moving pieces, steps waiting) could not be put back as it was.
+    if (mApp->getServiceLock() > 0 || !mApp->getServiceList().empty() || !mLevel) {
+        error = "a forecast needs a settled board";
+        return false;
+    }
     auto& clock = mHeadless->clock();
     const double now = clock.now();
     const eng::Random random = eng::Random::get();
