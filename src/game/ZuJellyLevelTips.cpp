@@ -26,6 +26,9 @@ constexpr float kMaskOpacity = 0.7f;
 constexpr float kArrowSwingSeconds = 0.5f;
 constexpr int kTextLines = 6;
 const eng::Color3 kTitleColour{58, 188, 211};
+// The mascot of the tip's picture, as shares of the picture (from its top-left corner).
+const eng::Vec2 kMascotPosition{0.7f, 0.55f};
+const eng::Vec2 kMascotSize{0.3f, 0.43f};
 
 enum class Hole { None, Disk, Tall, Wide };
 
@@ -303,34 +306,41 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
         tipArrow->setPosition(tipArrow->position() - offset);
     }
 
-    const eng::Vec2 grid{10, 10};
-    if (eng::MenuItem* bg =
-            createImageStretched(tipPopup, {0, 0}, {1, 1}, {1, 1}, "popup_bg.png")) {
+    // The picture keeps its shape (its mascot is never squashed or stretched): the popup's
+    // box only bounds it, and everything is laid out on the picture itself.
+    eng::MenuItem* bg = createImage(tipPopup, {0, 0}, {1, 1}, {1, 1}, "popup_bg.png");
+    eng::Node* sheet = bg ? static_cast<eng::Node*>(bg) : tipPopup;
+    if (bg) {
+        ZuNodeSetName(bg, "level_tip_bg");
         nodeSetZOrder(bg, -1);
     }
-    if (eng::MenuItem* title = createLabel(tipPopup, {1, 0.5f}, {8, 1.5f}, grid, tip.titleTid,
+    // Where the picture's mascot stands, in its lower right corner: nothing is written there.
+    if (eng::Node* mascot = createSubview(sheet, "")) {
+        ZuNodeSetMetrixAndLayout(mascot, kMascotPosition, kMascotSize, {1, 1});
+        ZuNodeSetName(mascot, "level_tip_mascot");
+    }
+    const eng::Vec2 grid{10, 10};
+    if (eng::MenuItem* title = createLabel(sheet, {0.6f, 0.6f}, {8.8f, 1.4f}, grid, tip.titleTid,
                                            ZuLabelCenter, true, false, 1)) {
         setLabelColor(title, kTitleColour);
         fitText(title, 1);
     }
-    // The box's picture has the mascot in its lower right corner: the text and the button
-    // keep to its left.
+    // The text and the button keep to the mascot's left.
     if (pointing.swap) {
-        if (eng::MenuItem* text = createLabel(tipPopup, {0.8f, 2.3f}, {6.6f, 7.2f}, grid,
-                                              tip.descriptionTid,
-                                              ZuLabelCenter, false, false, 3)) {
+        if (eng::MenuItem* text = createLabel(sheet, {0.6f, 2.2f}, {6.2f, 6.8f}, grid,
+                                              tip.descriptionTid, ZuLabelCenter, false, false, 3)) {
             setLabelColor(text, mColorDarkTeal);
             fitText(text, kTextLines);
         }
     } else {
         tipHoldsLock = true;
         if (app) app->incServiceLock();
-        if (eng::MenuItem* text = createLabel(tipPopup, {0.8f, 2.3f}, {6.6f, 4.9f}, grid,
+        if (eng::MenuItem* text = createLabel(sheet, {0.6f, 2.2f}, {6.2f, 5}, grid,
                                               tip.descriptionTid, ZuLabelCenter, false, false, 3)) {
             setLabelColor(text, mColorDarkTeal);
             fitText(text, kTextLines);
         }
-        tipOkButton = createButton(tipPopup, {0.1f, 7.5f}, {0.6f, 2}, {1, 10}, "fb_bouton ok.png");
+        tipOkButton = createButton(sheet, {1.4f, 7.4f}, {5, 1.6f}, grid, "fb_bouton ok.png");
         if (tipOkButton) {
             createLabel(tipOkButton, {0, 0.15f}, {1, 0.7f}, {1, 1}, "ok", ZuLabelCenter, false,
                         true, 1);

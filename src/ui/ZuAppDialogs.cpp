@@ -131,17 +131,19 @@ const FrameRow kFrameRows[] = {
      false,
      {},
      {}},
+    // The title sits inside the band at the top, clear of the close button at its right
+    // end; the button stays inside the frame.
     {kStandardBackground,
      kQuitImage,
      false,
-     {84, 6.7f},
-     {15, 15},
+     {84, 3},
+     {13, 13},
      {100, 100},
      nullptr,
      nullptr,
      true,
-     {1, 0.3f},
-     {8, 2}},
+     {1.7f, 0.55f},
+     {6.6f, 1.45f}},
     {"fond_popup.png",
      kQuitImage,
      false,
@@ -333,7 +335,9 @@ namespace {
 
 // The main button of the standard dialogs, closing the dialog, with its label.
 eng::MenuItem* standardButton(ZuApp& app, eng::Node* content, const std::string& text) {
-    eng::MenuItem* button = app.createButton(content, {0, 5.2f}, {1, 2}, {1, 8}, kStandardButton);
+    // Inside the frame's paper, not across its rim.
+    eng::MenuItem* button =
+        app.createButton(content, {0.12f, 5.3f}, {0.76f, 1.7f}, {1, 8}, kStandardButton);
     if (!button) return nullptr;
     app.createLabel(button, {1, 1}, {8, 8}, {10, 10}, text, ZuLabelCenter, false, true, 0);
     button->setCallback([&app](eng::MenuItem* sender) { app.dialogQuitAction(sender); });

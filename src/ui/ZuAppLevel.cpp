@@ -188,7 +188,8 @@ void ZuApp::levelViewDidAppear() {
         createLabel(box, {1.5f, 2.5f}, {7, 2.1f}, {10, 8}, goal, ZuLabelCenter, false, false, 3);
     if (text) setLabelColor(text, mColorTeal);
     createImage(box, {0.1f, 0.2f}, {1, 1}, {6, 4}, "popup_mode_" + mode + ".png");
-    eng::MenuItem* ok = createButton(box, {0, 5.2f}, {1, 2}, {1, 8}, "gamestart_jouer.png");
+    // Inside the frame's paper, like the standard dialogs' button.
+    eng::MenuItem* ok = createButton(box, {0.12f, 5.3f}, {0.76f, 1.7f}, {1, 8}, "gamestart_jouer.png");
     if (ok) {
         ZuNodeSetName(ok, "level_goal_ok");
         createLabel(ok, {1, 1}, {8, 8}, {10, 10}, "Ok", ZuLabelCenter, false, true, 0);

@@ -89,6 +89,8 @@ const Row kRows[] = {
      {1, 1}},
     {"mShopScrollView_icon", {0, -0.5f}, {2, 1.6f}, {6, 6}, {-0.4f, -0.2f}, {1.6f, 1.6f}, {6, 6}},
     {"mShopScrollView_quit", {582, 23}, {51, 51}, {656, 983}, {879, 23}, {51, 51}, {952, 620}},
+    // The lives dialog closes from its frame's top-right corner.
+    {"shop_vies_quit", {532, 28}, {56, 56}, {620, 958}, {856, 28}, {56, 56}, {952, 645}},
     {"mShopScrollView_title", {114, 12}, {406, 64}, {656, 983}, {210, 12}, {556, 60}, {952, 620}},
     {"mShopScrollView_slot_title",
      {0.1f, -0.5f},

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZuSceneBoxes.h"
 #include "engine/Files.h"
 #include "engine/Host.h"
 #include "engine/Menu.h"
@@ -28,6 +29,13 @@
 #include "utils/ZuXml.h"
 
 namespace {
+
+using scenebox::Box;
+using scenebox::collectLabels;
+using scenebox::inList;
+using scenebox::shown;
+using scenebox::within;
+using scenebox::worldBox;
 
 struct Setting {
     const char* language;   // what the device says
@@ -51,8 +59,6 @@ constexpr float kMinLineShare = 0.025f;
 constexpr int32_t kFirstLevelSwapTip = 100;
 // Long enough for a dialog to slide in or out (0.35 s) and a tip to fade (0.3 s).
 constexpr double kSettle = 0.5;
-// Layout rounds to floats: a box may reach past its frame by this much.
-constexpr float kSlack = 1.0f;
 
 // A word put together like a text id: one token with an underscore, a capital after a
 // small letter, or a digit after a letter ("game_finished", "toPlay", "gameMode4").
@@ -60,62 +66,6 @@ bool looksLikeId(const std::string& text) {
     static const std::regex id("[A-Za-z][A-Za-z0-9]*([_][A-Za-z0-9_]*|[a-z][A-Z][A-Za-z0-9]*|"
                                "[A-Za-z][0-9][A-Za-z0-9]*)");
     return std::regex_match(text, id);
-}
-
-struct Box {
-    float left = 0, bottom = 0, right = 0, top = 0;
-    bool inside(const Box& o) const {
-        return left >= o.left - kSlack && right <= o.right + kSlack &&
-               bottom >= o.bottom - kSlack && top <= o.top + kSlack;
-    }
-    std::string describe() const {
-        std::ostringstream s;
-        s << "[" << left << "," << bottom << " .. " << right << "," << top << "]";
-        return s.str();
-    }
-};
-
-Box worldBox(const eng::Node* node) {
-    const eng::Size s = node->contentSize();
-    Box b{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const eng::Vec2 corner : {eng::Vec2{0, 0}, eng::Vec2{s.width, 0},
-                                   eng::Vec2{0, s.height}, eng::Vec2{s.width, s.height}}) {
-        const eng::Vec2 p = node->convertToWorldSpace(corner);
-        b.left = std::min(b.left, p.x);
-        b.right = std::max(b.right, p.x);
-        b.bottom = std::min(b.bottom, p.y);
-        b.top = std::max(b.top, p.y);
-    }
-    return b;
-}
-
-// Rows of a list may lie outside the screen: the list shows them when scrolled to.
-bool inList(const eng::Node* node) {
-    for (; node; node = node->parent()) {
-        if (dynamic_cast<const eng::ScrollView*>(node)) return true;
-    }
-    return false;
-}
-
-bool shown(const eng::Node* node) {
-    for (; node; node = node->parent()) {
-        if (!node->visible() || node->opacity() == 0) return false;
-    }
-    return true;
-}
-
-bool within(const eng::Node* node, const eng::Node* ancestor) {
-    if (!ancestor) return false;
-    for (; node; node = node->parent()) {
-        if (node == ancestor) return true;
-    }
-    return false;
-}
-
-void collectLabels(eng::Node* node, std::vector<eng::TextLabel*>& out) {
-    if (!node || !node->visible()) return;
-    if (eng::TextLabel* label = dynamic_cast<eng::TextLabel*>(node)) out.push_back(label);
-    for (const auto& child : node->children()) collectLabels(child.get(), out);
 }
 
 class OfflineGame : public ZuJellyApp {

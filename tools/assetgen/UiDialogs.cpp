@@ -318,7 +318,8 @@ void mask(cairo_t* cr, double w, double h, bool disk) {
 void bouncyArrow(cairo_t* cr, double w, double h, bool left) {
     ZuSaved keep(cr);
     cairo_translate(cr, w / 2, h / 2);
-    if (!left) cairo_rotate(cr, kPi / 2);
+    // Turned a quarter anticlockwise, its point is at the bottom.
+    if (!left) cairo_rotate(cr, -kPi / 2);
     const double len = std::max(w, h) * 0.92, t = std::min(w, h) * 0.9;
     // Points along -x: the arrow shows the way to the cell it points at.
     ZuToon(

@@ -1,0 +1,304 @@
+// The level dialogs, the lose offer, the shop, the lives dialogs and the tips on phone and
+// tablet shapes, portrait and landscape, read off the headless scene: the panel lies on the
+// screen, its buttons on the panel, no two buttons or texts overlap, no text covers the
+// mascot, and every text fits its box at a size a player can read on that screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/ZuSceneBoxes.h"
+#include "engine/Files.h"
+#include "engine/Host.h"
+#include "engine/Menu.h"
+#include "engine/TextLabel.h"
+#include "game/ZuJellyApp.h"
+#include "game/ZuJellyLevelScreenLaunch.h"
+#include "game/ZuJellyLevelVC.h"
+#include "ui/ZuAppTestSupport.h"
+#include "ui/ZuNode.h"
+#include "ui/ZuTrack.h"
+#include "utils/ZuUtilsLocalize.h"
+
+namespace {
+
+using scenebox::Box;
+using scenebox::collectLabels;
+using scenebox::inList;
+using scenebox::shown;
+using scenebox::within;
+using scenebox::worldBox;
+
+// A line of text shorter than this many screen pixels is too small to read, whatever the
+// screen: its capitals are then about 8 pixels high.
+constexpr float kMinLinePixels = 14;
+// Long enough for a dialog to slide in (0.35 s) and a tip to fade in (0.3 s).
+constexpr double kSettle = 0.5;
+// The panel pictures keep a shadow and a rim round their paper: what lies on the panel
+// keeps this share of the panel's short side from its edges.
+constexpr float kPanelRim = 0.03f;
+// The swap tutorial of level 1 and a tip that waits for OK (it points at the moves).
+constexpr int32_t kSwapTip = 100;
+constexpr int32_t kOkTip = 101;
+
+enum class Kind { Start, Goal, EndWon, EndLost, LoseOffer, Shop, Lives, NoLives, SwapTip, OkTip };
+
+struct KindCase {
+    Kind kind;
+    const char* name;
+};
+
+const KindCase kKinds[] = {
+    {Kind::Start, "Start"},         {Kind::Goal, "Goal"},       {Kind::EndWon, "EndWon"},
+    {Kind::EndLost, "EndLost"},     {Kind::LoseOffer, "LoseOffer"}, {Kind::Shop, "Shop"},
+    {Kind::Lives, "Lives"},         {Kind::NoLives, "NoLives"}, {Kind::SwapTip, "SwapTip"},
+    {Kind::OkTip, "OkTip"},
+};
+
+const eng::Size kScreens[] = {{360, 640},  {640, 960},  {720, 1560}, {1080, 2400},
+                              {1280, 720}, {2400, 1080}, {1024, 768}};
+
+// The pictures of the mascot a dialog shows beside its texts.
+bool isMascot(const eng::Node* node) {
+    if (ZuNodeGetName(node) == "level_tip_mascot") return true;
+    const std::string image = ZuNodeGetUserData(node).imageName;
+    return image == "gameend_perso.png" || image == "gameend_perso victoire.png";
+}
+
+// A button the player can press: an item in a menu that takes touches.
+bool isButton(const eng::Node* node) {
+    const auto* item = dynamic_cast<const eng::MenuItem*>(node);
+    if (!item || !item->isEnabled()) return false;
+    const auto* menu = dynamic_cast<const eng::Menu*>(item->parent());
+    return menu && menu->touchEnabled();
+}
+
+void collect(eng::Node* node, std::vector<eng::Node*>& buttons, std::vector<eng::Node*>& mascots) {
+    if (!node || !node->visible()) return;
+    if (isButton(node)) buttons.push_back(node);
+    if (isMascot(node)) mascots.push_back(node);
+    for (const auto& child : node->children()) collect(child.get(), buttons, mascots);
+}
+
+class OfflineGame : public ZuJellyApp {
+public:
+    OfflineGame() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
+
+protected:
+    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
+};
+
+class DialogFit : public apptest::AppTest,
+                  public ::testing::WithParamInterface<std::tuple<KindCase, eng::Size>> {
+protected:
+    DialogFit() {
+        ZuUtilsDictionaryReset();
+        eng::Host::get().reset();
+        eng::Host::get().setLogMisses(false);
+        eng::Host::get().registerMethod(
+            ZuGetJNIBaseUrl(), "getLanguageJNI", "()Ljava/lang/String;",
+            [](const eng::HostArgs&) { return eng::HostValue{std::string("en")}; });
+        eng::Files::get().setSearchPaths({MORSELMAW_ASSET_DIR, MORSELMAW_DATA_DIR});
+        headless.resize(std::get<1>(GetParam()));
+    }
+    ~DialogFit() override {
+        eng::Host::get().reset();
+        ZuUtilsDictionaryReset();
+        ZuUtilsDeviceOrientationReset();
+    }
+
+    void start() {
+        ZuJellyAppFollowStageSize();
+        auto made = eng::make<OfflineGame>();
+        ASSERT_TRUE(made->init());
+        eng::Stage::get().runScene(ZuApp::scene(made));
+        game = made.get();
+        headless.advance(3);
+    }
+
+    ZuDialog* top() const { return game->topDialog(); }
+    ZuJellyLevelVC* level() const { return game->levelVC; }
+
+    // Level 1 opened and played up to its goal dialog.
+    void openLevel() {
+        game->levelStart(1);
+        headless.advance(1);
+        ASSERT_NE(top(), nullptr);
+        ASSERT_NE(top()->mainButton, nullptr);
+        top()->mainButton->activate();
+        headless.advance(4.6);
+        ASSERT_NE(level(), nullptr);
+        ASSERT_NE(top(), nullptr) << "no goal dialog";
+    }
+    // The goal dialog closed, and the tip it lets through ended.
+    void intoPlay() {
+        ASSERT_NO_FATAL_FAILURE(openLevel());
+        ASSERT_NE(top()->mainButton, nullptr);
+        top()->mainButton->activate();
+        headless.advance(1);
+        if (level()->currentTip >= 0) level()->tipEndAction(nullptr);
+        headless.advance(kSettle);
+        ASSERT_EQ(top(), nullptr);
+    }
+
+    // Opens the dialog of the case; returns its panel (the picture its elements lie on)
+    // and the node holding its elements.
+    void open(Kind kind, eng::Node*& panel, eng::Node*& holder) {
+        panel = holder = nullptr;
+        switch (kind) {
+            case Kind::Start:
+                game->levelStart(1);
+                headless.advance(1);
+                break;
+            case Kind::Goal:
+                ASSERT_NO_FATAL_FAILURE(openLevel());
+                break;
+            case Kind::EndWon:
+            case Kind::EndLost:
+                ASSERT_NO_FATAL_FAILURE(intoPlay());
+                level()->score = 123456;
+                level()->won = kind == Kind::EndWon;
+                level()->dialogPopup(false);
+                headless.advance(kSettle);
+                break;
+            case Kind::LoseOffer:
+                ASSERT_NO_FATAL_FAILURE(intoPlay());
+                level()->showLoseDialog();
+                headless.advance(kSettle);
+                break;
+            case Kind::Shop:
+                game->shopAction(nullptr);
+                headless.advance(kSettle);
+                break;
+            case Kind::Lives:
+                game->livesAction(nullptr);
+                headless.advance(kSettle);
+                break;
+            case Kind::NoLives:
+                game->popupNoMoreLivesDialog();
+                headless.advance(kSettle);
+                break;
+            case Kind::SwapTip:
+            case Kind::OkTip: {
+                ASSERT_NO_FATAL_FAILURE(openLevel());
+                top()->mainButton->activate();
+                headless.advance(1);
+                if (kind == Kind::SwapTip) {
+                    // Level 1 teaches its first move at once.
+                    ASSERT_GE(level()->currentTip, 0) << "the swap tutorial did not show";
+                    ASSERT_EQ(level()->tips[static_cast<size_t>(level()->currentTip)].tipId, kSwapTip);
+                } else {
+                    if (level()->currentTip >= 0) level()->tipEndAction(nullptr);
+                    headless.advance(kSettle);
+                    ZuJellyLevelTip tip;
+                    tip.tipId = kOkTip;
+                    tip.titleTid = "tip_101_title";
+                    tip.descriptionTid = "tip_101_description";
+                    level()->tips.push_back(tip);
+                    ASSERT_TRUE(level()->tipShow(static_cast<int32_t>(level()->tips.size() - 1)));
+                }
+                headless.advance(kSettle);
+                ASSERT_NE(level()->tipPopup, nullptr);
+                holder = level()->tipPopup;
+                panel = ZuNodeGetByName("level_tip_bg");
+                ASSERT_NE(panel, nullptr) << "the tip has no named background";
+                return;
+            }
+        }
+        ASSERT_NE(top(), nullptr) << "no dialog";
+        ASSERT_NE(top()->content, nullptr);
+        panel = top()->content.get();
+        holder = top()->root.get();
+    }
+
+    OfflineGame* game = nullptr;
+};
+
+TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
+    const Kind kind = std::get<0>(GetParam()).kind;
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Screen pixels are scene points here: the sizes below are pixels.
+    const eng::Size view = eng::Stage::get().visibleSize();
+    ASSERT_EQ(view.width, std::get<1>(GetParam()).width);
+    ASSERT_EQ(view.height, std::get<1>(GetParam()).height);
+    eng::Node* panel = nullptr;
+    eng::Node* holder = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open(kind, panel, holder));
+
+    const Box screen{0, 0, view.width, view.height};
+    const Box picture = worldBox(panel);
+    EXPECT_TRUE(picture.inside(screen)) << "the panel " << picture.describe() << " leaves the screen";
+    const float rim = kPanelRim * std::min(picture.width(), picture.height());
+    const Box panelBox{picture.left + rim, picture.bottom + rim, picture.right - rim,
+                       picture.top - rim};
+
+    std::vector<eng::Node*> buttons, mascots;
+    collect(holder, buttons, mascots);
+    std::vector<eng::TextLabel*> labels;
+    collectLabels(holder, labels);
+    std::vector<std::pair<eng::Node*, std::string>> parts;  // what must not overlap
+
+    // Only the swap tutorial is ended by the move it teaches rather than by a button.
+    if (kind != Kind::SwapTip) EXPECT_FALSE(buttons.empty()) << "nothing to press";
+    for (eng::Node* button : buttons) {
+        if (!shown(button) || inList(button)) continue;
+        const Box box = worldBox(button);
+        EXPECT_TRUE(box.inside(panelBox)) << "the button \"" << ZuNodeGetName(button) << "\" "
+                                          << box.describe() << " leaves the panel "
+                                          << panelBox.describe();
+        parts.emplace_back(button, "the button \"" + ZuNodeGetName(button) + "\"");
+    }
+    size_t texts = 0;
+    for (eng::TextLabel* label : labels) {
+        if (!shown(label) || label->text().empty()) continue;
+        ++texts;
+        const std::string what = "\"" + label->text() + "\"";
+        const Box box = worldBox(label);
+        if (label->parent()) {
+            EXPECT_TRUE(box.inside(worldBox(label->parent())))
+                << what << " " << box.describe() << " leaves its box "
+                << worldBox(label->parent()).describe();
+        }
+        // A title may lie on a band across the picture's rim.
+        if (!inList(label)) {
+            EXPECT_TRUE(box.inside(picture)) << what << " " << box.describe()
+                                             << " leaves the panel " << picture.describe();
+        }
+        const float line = box.height() / static_cast<float>(std::max(1, label->lineCount()));
+        EXPECT_GE(line, kMinLinePixels) << what << " has lines of " << line << " pixels";
+        for (eng::Node* mascot : mascots) {
+            if (!shown(mascot)) continue;
+            EXPECT_FALSE(box.overlaps(worldBox(mascot)))
+                << what << " " << box.describe() << " lies over the mascot "
+                << worldBox(mascot).describe();
+        }
+        parts.emplace_back(label, what);
+    }
+    EXPECT_GT(texts, 0u) << "no text";
+
+    // A text on its own button belongs there; anything else shares no room.
+    for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            eng::Node* a = parts[i].first;
+            eng::Node* b = parts[j].first;
+            if (within(a, b) || within(b, a)) continue;
+            if (inList(a) != inList(b)) continue;
+            const Box ba = worldBox(a), bb = worldBox(b);
+            EXPECT_FALSE(ba.overlaps(bb)) << parts[i].second << " " << ba.describe()
+                                          << " overlaps " << parts[j].second << " "
+                                          << bb.describe();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DialogFit, ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::ValuesIn(kScreens)),
+    [](const ::testing::TestParamInfo<std::tuple<KindCase, eng::Size>>& info) {
+        const eng::Size s = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::to_string(static_cast<int>(s.width)) + "x" +
+               std::to_string(static_cast<int>(s.height));
+    });
+
+}  // namespace
