@@ -15,6 +15,9 @@ namespace {
 constexpr float kBannerFadeSeconds = 0.35f;
 constexpr float kBannerStaySeconds = 2.0f;
 constexpr uint8_t kBannerOpacity = static_cast<uint8_t>(0.7 * 255);
+constexpr const char* kLoseFrame = "popup_mode_fond mode de jeu.png";
+constexpr const char* kCoinImage = "shop_vies_et_coins_logo coins.png";
+const eng::Vec2 kLoseGrid{10, 8};
 
 }  // namespace
 
@@ -83,44 +86,59 @@ void ZuJellyLevelVC::showLoseDialog() {
     if (lostWithoutAMove && endOfferProduct != kZuProductSkipLevel) endOfferProduct = -1;
     playSound("sound_gameend_loose.m4a");
     if (!app) return;
+    // A framed dialog like the goal's: its title says the level is over, the offer shows
+    // what it gives and what it costs, and the way out stands beside it.
     app->initDialogView();
-    app->initDialogBgView("", "", {0, 0});
+    app->initDialogBgView(kLoseFrame, "game_finished", {0.05f, 0.2f});
     ZuDialog* dialog = app->topDialog();
     if (!dialog || !dialog->content) return;
     eng::Node* content = dialog->content.get();
-    eng::MenuItem* box = app->createButtonColored(content, {1, 3}, {8, 5}, {10, 11},
-                                                  eng::Color4{0, 0, 0, 200}, false);
-    if (box)
-        app->createLabel(box, {0, 0.5f}, {1, 1}, {1, 3}, "game_finished", ZuLabelCenter, true,
-                         false, 1);
-
     eng::Ref<ZuJellyLevelVC> self(this);
-    // Alone, the way out stands in the middle.
-    const float quitX = endOfferProduct == -1 ? 3.5f : 1.5f;
-    if (eng::MenuItem* quit =
-            app->createButton(content, {quitX, 6.2f}, {3, 1.2f}, {10, 11}, "button_blue.png")) {
-        ZuNodeSetName(quit, "level_end_banner_quit");
-        app->createLabel(quit, "toLeave", ZuLabelCenter, false, true, 1);
-        quit->setCallback([self](eng::MenuItem*) { self->loseDialogLeave(); });
-        dialog->mainButton = quit;
+    // Closing the frame is leaving: the level is settled either way.
+    if (dialog->closeButton) {
+        dialog->closeButton->setCallback([self](eng::MenuItem*) { self->loseDialogLeave(); });
     }
-    eng::MenuItem* buy = endOfferProduct == -1
-                             ? nullptr
-                             : app->createButton(content, {5.5f, 6.2f}, {3, 1.2f}, {10, 11},
-                                                 "bouton_orange_big.png");
-    if (buy) {
-        ZuNodeSetName(buy, "level_end_banner_buy");
-        buy->setTag(static_cast<int>(endOfferProduct));
+    const bool offer = endOfferProduct != -1;
+    const ZuProduct* product = offer ? app->getProduct(endOfferProduct) : nullptr;
+    if (offer) {
         const char* icon = endOfferProduct == kZuProductSkipLevel   ? "gamestart_etoile_1.png"
                            : endOfferProduct == kZuProductExtraTime ? "product_36_icon_big.png"
                                                                     : "product_43_icon_big.png";
         const char* name = endOfferProduct == kZuProductSkipLevel   ? "levelbuy_37_nom"
                            : endOfferProduct == kZuProductExtraTime ? "time_36_nom"
                                                                     : "stroke_43_nom";
-        app->createImage(buy, {0, 0}, {1, 1}, {4, 1}, icon);
-        app->createLabel(buy, {1, 0}, {3, 1}, {4, 1}, name, ZuLabelCenter, false, true, 1);
-        const long product = endOfferProduct;
-        buy->setCallback([self, product](eng::MenuItem*) { self->bonusPurchaseWithId(product); });
+        app->createImage(content, {1, 2}, {2.6f, 2.6f}, kLoseGrid, icon);
+        app->setLabelColor(app->createLabel(content, {3.9f, 2}, {5.3f, 2.6f}, kLoseGrid, name,
+                                            ZuLabelCenter, false, false, 2),
+                           app->mColorDarkTeal);
+    } else {
+        app->createImage(content, {3.7f, 1.9f}, {2.6f, 2.6f}, kLoseGrid,
+                         "gameend_logo_broken_heart.png");
+    }
+
+    // Alone, the way out stands in the middle.
+    const float quitX = offer ? 0.8f : 3;
+    if (eng::MenuItem* quit =
+            app->createButton(content, {quitX, 5}, {4, 1.9f}, kLoseGrid, "button_blue.png")) {
+        ZuNodeSetName(quit, "level_end_banner_quit");
+        app->createLabel(quit, {1, 2}, {8, 6}, {10, 10}, "toLeave", ZuLabelCenter, false, true, 1);
+        quit->setCallback([self](eng::MenuItem*) { self->loseDialogLeave(); });
+        dialog->mainButton = quit;
+    }
+    eng::MenuItem* buy = offer ? app->createButton(content, {5.2f, 5}, {4, 1.9f}, kLoseGrid,
+                                                   "bouton_orange_big.png")
+                               : nullptr;
+    if (buy) {
+        ZuNodeSetName(buy, "level_end_banner_buy");
+        buy->setTag(static_cast<int>(endOfferProduct));
+        // The price in coins, with the coin (a catalogue without the product has none).
+        if (product && !product->coinPrice.empty()) {
+            app->createLabel(buy, {1, 2}, {5.4f, 6}, {10, 10}, product->coinPrice, ZuLabelRight,
+                             true, false, 1);
+            app->createImage(buy, {6.8f, 1.5f}, {2.2f, 7}, {10, 10}, kCoinImage);
+        }
+        const long offered = endOfferProduct;
+        buy->setCallback([self, offered](eng::MenuItem*) { self->bonusPurchaseWithId(offered); });
     }
     app->showDialogView(true);
 }

@@ -340,7 +340,7 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
             setLabelColor(text, mColorDarkTeal);
             fitText(text, kTextLines);
         }
-        tipOkButton = createButton(sheet, {1.4f, 7.4f}, {5, 1.6f}, grid, "fb_bouton ok.png");
+        tipOkButton = createButton(sheet, {1.3f, 7.25f}, {5.2f, 1.95f}, grid, "fb_bouton ok.png");
         if (tipOkButton) {
             createLabel(tipOkButton, {0, 0.15f}, {1, 0.7f}, {1, 1}, "ok", ZuLabelCenter, false,
                         true, 1);

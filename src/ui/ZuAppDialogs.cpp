@@ -26,8 +26,9 @@ constexpr const char* kSpinnerImage = "fond_popup_loader.png";
 constexpr float kSpinnerDegreesPerSecond = 300;
 
 const eng::Vec2 kTitleGrid{10, 11};
-const eng::Vec2 kDefaultTitlePosition{2, 0.3f};
-const eng::Vec2 kDefaultTitleSize{6, 1};
+// Inside the band the frames draw under their title, clear of its rounded ends.
+const eng::Vec2 kDefaultTitlePosition{2.3f, 0.8f};
+const eng::Vec2 kDefaultTitleSize{5.4f, 0.9f};
 
 // Where a background's close button and title go. A close button in full box takes its
 // place from the layout row of its name.
@@ -491,9 +492,11 @@ const LevelDialogRow kLevelDialogRows[] = {
     {"level_dialog_character", {3, 4.7f}, {4, 2.4f}, {1.5f, 4.7f}, {4, 2.4f}},
     {"level_dialog_main", {3, 7.3f}, {4, 1.5f}, {1.5f, 7.3f}, {4, 1.5f}},
     {"level_dialog_ranking_frame", {0.5f, 9}, {9, 2.6f}, {6.9f, 3}, {3, 8.5f}},
-    {"level_dialog_ranking_label", {1, 9}, {8, 0.6f}, {7.35f, 3.6f}, {2.1f, 0.6f}},
+    // In portrait the end dialog's frame is nearly square: the ranking's word gets the
+    // height a small phone needs to show it readably, the prompt starts under it.
+    {"level_dialog_ranking_label", {1, 9.05f}, {8, 0.75f}, {7.35f, 3.6f}, {2.1f, 0.6f}},
     {"level_dialog_ranking_strip", {0.5f, 9.6f}, {9, 2}, {7.35f, 4.3f}, {2.1f, 6.9f}},
-    {"level_dialog_ranking_prompt", {0.8f, 9.6f}, {5, 1.9f}, {7.4f, 5}, {2, 3}},
+    {"level_dialog_ranking_prompt", {0.8f, 9.85f}, {5, 1.65f}, {7.4f, 5}, {2, 3}},
     {"level_dialog_ranking_connect", {5.9f, 10}, {3.4f, 1.1f}, {7.35f, 9}, {2.1f, 1}},
 };
 

@@ -112,11 +112,12 @@ void ZuApp::popupNoMoreLivesDialog() {
     createImage(box, {3.5f, 2.3f}, {15.8f, 15.8f}, {100, 100}, "gameend_logo_broken_heart.png");
     createImage(box, {0, 2}, {1, 4}, {1, 8}, "gameend_perso.png");
     eng::MenuItem* button =
-        createButton(box, {0.15f, 4.8f}, {0.7f, 0.8f}, {1, 6}, "button_red.png");
+        createButton(box, {0.15f, 4.65f}, {0.7f, 0.8f}, {1, 6}, "button_red.png");
     if (button) {
         ZuNodeSetName(button, "no_more_lives_buy");
-        createLabel(button, {0, 1.3f}, {1, 8}, {1, 10}, "buyCredits", ZuLabelCenter, false, true,
-                    0);
+        // Inside the pill's rounded ends, above its lip.
+        createLabel(button, {1, 1.5f}, {8, 6.5f}, {10, 10}, "buyCredits", ZuLabelCenter, false,
+                    true, 0);
         button->setCallback([this](eng::MenuItem* sender) { livesAction(sender); });
         dialog->mainButton = button;
     }

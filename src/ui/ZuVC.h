@@ -26,8 +26,14 @@
 namespace eng {
 class MenuItem;
 class Sprite;
+class TextLabel;
 }  // namespace eng
 class ZuScrollView;
+
+// After the layout's fitting: a label whose text wrapped into more lines than it is fitted
+// for (it wraps at its box's width before scaling down) is wrapped again at the width that
+// shows it largest on at most that many lines.
+void ZuLabelFitLines(eng::TextLabel* label);
 
 // ---- device orientation, as the host reports it through the platform bridge ----
 // Sets is-portrait to (text == "portrait") and marks the orientation as known.

@@ -1,5 +1,7 @@
-// Text labels: a bitmap-font label fitted into a container button, and the helpers that
-// change a container's text, colour and alignment.
+// Text labels: a bitmap-font label fitted into a container button, its text wrapped again
+// when the fitting left it on more lines than it was meant for, and the helpers that change
+// a container's text, colour and alignment.
+#include <algorithm>
 #include <vector>
 
 #include "engine/BitmapFont.h"
@@ -44,7 +46,52 @@ eng::TextAlign textAlignOf(int alignment) {
     return eng::TextAlign::Center;
 }
 
+// A label's lines share 0.8 of its box's height at a nominal 64 points a line.
+constexpr double kLineShare = 0.8;
+constexpr double kNominalLinePoints = 64;
+constexpr double kShrink = 0.95;
+constexpr int kShrinkSteps = 64;
+
+// The largest scale at which the text, wrapped at the box's width over that scale, takes
+// at most `lines` lines inside the box; 0 when none fits.
+double scaleForLines(eng::TextLabel* label, eng::Size box, int lines) {
+    double s = kLineShare * box.height / (kNominalLinePoints * lines);
+    for (int i = 0; i < kShrinkSteps; ++i, s *= kShrink) {
+        label->setScale(1);
+        label->setLineWidth(static_cast<float>(box.width / s));
+        const eng::Size size = label->contentSize();
+        if (label->lineCount() <= lines && size.width * s <= box.width &&
+            size.height * s <= box.height) {
+            return s;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+void ZuLabelFitLines(eng::TextLabel* label) {
+    eng::Node* parent = label ? label->parent() : nullptr;
+    if (!parent || label->text().empty()) return;
+    const eng::Size box = parent->contentSize();
+    if (box.width <= 0 || box.height <= 0) return;
+    int lines = ZuNodeGetUserData(label).lineCount;
+    if (lines == 0) lines = static_cast<int>(ZuStringSplit(label->text(), '\n').size());
+    lines = std::max(1, lines);
+    if (label->lineCount() <= lines) return;
+    double best = label->scaleX();
+    float width = label->lineWidth();
+    for (int k = 1; k <= lines; ++k) {
+        const double s = scaleForLines(label, box, k);
+        if (s > best) {
+            best = s;
+            width = static_cast<float>(box.width / s);
+        }
+    }
+    label->setScale(1);
+    label->setLineWidth(width);
+    label->setScale(static_cast<float>(best));
+}
 
 eng::MenuItem* ZuVC::createLabel(eng::Node* parent, eng::Vec2 position, eng::Vec2 size,
                                  eng::Vec2 grid, const std::string& text, int alignment,

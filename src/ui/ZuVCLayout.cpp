@@ -63,7 +63,10 @@ void ZuVC::nodeApplyLayout(eng::Node* node, bool recursive, bool passDown) {
         ZuNodeSetUserData(node, data);
     }
     const bool hooked = ZuNodeGetUserData(node).layoutHookEnabled;
-    if (!hooked || !nodeLayout(node)) ZuNodeApplyLayout(node);
+    if (!hooked || !nodeLayout(node)) {
+        ZuNodeApplyLayout(node);
+        if (eng::TextLabel* label = ZuNodeAsLabel(node)) ZuLabelFitLines(label);
+    }
 
     if (recursive) {
         const std::vector<eng::Ref<eng::Node>> children = node->children();

@@ -240,7 +240,9 @@ TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
     std::vector<std::pair<eng::Node*, std::string>> parts;  // what must not overlap
 
     // Only the swap tutorial is ended by the move it teaches rather than by a button.
-    if (kind != Kind::SwapTip) EXPECT_FALSE(buttons.empty()) << "nothing to press";
+    if (kind != Kind::SwapTip) {
+        EXPECT_FALSE(buttons.empty()) << "nothing to press";
+    }
     for (eng::Node* button : buttons) {
         if (!shown(button) || inList(button)) continue;
         const Box box = worldBox(button);
