@@ -309,7 +309,8 @@ TEST_F(ZuDialogFrame, BackgroundsGiveTheirCloseButtonAndTitlePlace) {
     EXPECT_EQ(ZuNodeGetByName("shop_vies_title"), d->titleNode.get());
     EXPECT_EQ(ZuNodeGetUserData(d->content.get()).position, eng::Vec2(0.1f, 0.1f));
     EXPECT_EQ(ZuNodeGetUserData(d->content.get()).size, eng::Vec2(0.8f, 0.8f));
-    EXPECT_EQ(ZuNodeGetUserData(d->titleNode.get()).position, eng::Vec2(2, 0.3f));
+    // The default place: inside the band the frames draw under their title.
+    EXPECT_EQ(ZuNodeGetUserData(d->titleNode.get()).position, eng::Vec2(2.3f, 0.8f));
     EXPECT_EQ(ZuNodeGetUserData(d->titleNode.get()).grid, eng::Vec2(10, 11));
     app->closeDialogView();
     headless.advance(kSlide + 0.05);
