@@ -414,6 +414,10 @@ void ZuJellyLevelVC::tipEndAction(eng::Node* sender) {
     if (paused) resume();
     if (tipHoldsLock && app) app->decServiceLock();
     nodeClearAllButtonCallbacks(tipPopup);
+    // While it fades out its button would still take the taps meant for the board.
+    if (tipOkButton) {
+        if (eng::Menu* menu = ZuNodeAsMenu(tipOkButton->parent())) menu->setTouchEnabled(false);
+    }
     nodeFadeOutAndDestroy(tipPopup);
     animateAlpha(tipMask, kMaskOpacity, 0, kHideSeconds, eng::act::callWithNode(&destroyNode));
     currentTip = -1;

@@ -4,6 +4,7 @@
 // the screen turned.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "ZuJellyLevelTestSupport.h"
@@ -139,6 +140,31 @@ TEST_F(LevelTips, AnOkTipHoldsTheServiceLockUntilOk) {
     frames(30);
     EXPECT_EQ(shown(), nullptr);
     EXPECT_EQ(level().tipMask, nullptr);
+}
+
+TEST_F(LevelTips, AnEndedTipFadingOutLeavesThePiecesUnderItsButtonToTheFinger) {
+    ASSERT_TRUE(loadWith(randomGrid(7, 7), "nbStrokes=\"10\"", tips({tip(101)})));
+    frames(2);
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_NE(level().tipOkButton, nullptr);
+    // The piece under the middle of the OK button.
+    const eng::Size b = level().tipOkButton->contentSize();
+    const eng::Vec2 middle = level().tipOkButton->convertToWorldSpace({b.width / 2, b.height / 2});
+    ZuJellyCell* under = nullptr;
+    for (int column = 0; column < 7 && !under; ++column) {
+        for (int row = 0; row < 7 && !under; ++row) {
+            ZuJellyCell* cell = level().getCell(column, row);
+            if (!cell || !cell->tile) continue;
+            const eng::Vec2 at = level().convertToWorldSpace(cell->getPosition());
+            const float half = static_cast<float>(level().cellSize) / 2;
+            if (std::fabs(at.x - middle.x) < half && std::fabs(at.y - middle.y) < half) under = cell;
+        }
+    }
+    ASSERT_NE(under, nullptr) << "the button lies over the board";
+    pressOk();
+    // At once, while the popup still fades out: its button no longer takes the touch.
+    session.tap(under->column(), under->row());
+    EXPECT_EQ(level().selectedCell, under);
 }
 
 TEST_F(LevelTips, TwoArmedTipsShowOneAfterTheOther) {

@@ -41,8 +41,10 @@ const std::vector<RecordedGames>& recorded() {
         {17, 8, 4, {12480, 8230}, {30, 36}, 335},
         {30, 3, 4, {8860, 8490}, {8, 8}, 84},
         {30, 8, 4, {9390, 8290}, {LONG_MAX, LONG_MAX}, 146},
-        {42, 3, 4, {5690, 5770}, {24, 26}, 249},
-        {42, 8, 4, {6790, 5500}, {13, 18}, 144},
+        // Level 42 played again since its tip's OK button stopped taking the taps meant
+        // for the board while the tip fades out.
+        {42, 3, 4, {5690, 6610}, {24, 21}, 204},
+        {42, 8, 4, {6610, 5500}, {20, 18}, 180},
     };
     return table;
 }
