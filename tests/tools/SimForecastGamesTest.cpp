@@ -35,10 +35,11 @@ const std::vector<RecordedGames>& recorded() {
         {5, 8, 4, {9870, 9750}, {26, 26}, 276},
         {12, 3, 4, {18340, 14240}, {14, 27}, 211},
         {12, 8, 4, {20320, 16540}, {19, 26}, 231},
-        // Timed: its games follow how long the pieces take to fall, which the board's cell
-        // size sets; recorded again when the level screen's bands gave the board new cells.
-        {17, 3, 4, {11050, 10780}, {35, 35}, 346},
-        {17, 8, 4, {12480, 8230}, {30, 36}, 335},
+        // Timed. Its recorded games came back once a fading tip's OK button stopped
+        // swallowing the taps right after it (where the button fell on the board changed
+        // the games, not the pieces' fall).
+        {17, 3, 4, {11050, 9080}, {35, 36}, 349},
+        {17, 8, 4, {12480, 10150}, {30, 34}, 325},
         {30, 3, 4, {8860, 8490}, {8, 8}, 84},
         {30, 8, 4, {9390, 8290}, {LONG_MAX, LONG_MAX}, 146},
         // Level 42 played again since its tip's OK button stopped taking the taps meant
