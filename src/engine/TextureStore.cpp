@@ -124,7 +124,10 @@ bool TextureStore::addAtlas(const std::string& plistName) {
     for (const auto& [name, frame] : frames) {
         // Only whole, upright pictures can stand for a file.
         if (frame->rotated() || !(frame->rect().size == frame->sourceSize())) continue;
-        mAtlasFrames[dir + name] = {frame->textureRef(), frame->rect()};
+        auto& entry = mAtlasFrames[dir + name];
+        if (entry.atlas) --mAtlasUses[entry.atlas.get()];
+        entry = {frame->textureRef(), frame->rect()};
+        ++mAtlasUses[entry.atlas.get()];
     }
     return true;
 }
@@ -211,13 +214,23 @@ void TextureStore::removeUnused() {
 size_t TextureStore::removeIdle(double now, double idleSeconds) {
     size_t removed = 0;
     for (auto it = mTextures.begin(); it != mTextures.end();) {
-        if (it->second->refCount() != 1) {
+        const auto uses = mAtlasUses.find(it->second.get());
+        const size_t atlasUses = uses == mAtlasUses.end() ? 0 : uses->second;
+        if (it->second->refCount() != 1 + static_cast<int>(atlasUses)) {
             mIdleSince.erase(it->first);
             ++it;
             continue;
         }
         const auto since = mIdleSince.emplace(it->first, now).first;
         if (now - since->second < idleSeconds) {
+            ++it;
+            continue;
+        }
+        if (atlasUses > 0) {
+            if (it->second->handle != 0) {
+                renderer().forgetTexture(*it->second);
+                ++removed;
+            }
             ++it;
             continue;
         }
@@ -233,6 +246,7 @@ void TextureStore::clear() {
     mTextures.clear();
     mNames.clear();
     mAtlasFrames.clear();
+    mAtlasUses.clear();
     mIdleSince.clear();
     mDecoding.clear();  // waits for decoding still running
 }

@@ -74,7 +74,9 @@ public:
     // `now` gives, seconds), so the pictures of a screen that went away leave the GPU
     // (and, under a software GL, the process) while the ones a screen shows stay cached.
     // Call it now and then; a texture held again in between starts its count afresh.
-    // Returns how many it dropped.
+    // An atlas stays registered: when no picture of it has been shown for that long, only
+    // its copy on the GPU goes, to be decoded again from its file when a picture of it
+    // shows. Returns how many textures it dropped or took off the GPU.
     size_t removeIdle(double now, double idleSeconds);
     void clear();
     size_t size() const { return mTextures.size(); }
@@ -90,6 +92,8 @@ private:
     };
     // Full path of a picture's own file -> where it lies in its atlas.
     std::unordered_map<std::string, AtlasPicture> mAtlasFrames;
+    // Atlas texture -> how many of its pictures are registered (each holds it once).
+    std::unordered_map<const Texture*, size_t> mAtlasUses;
     // Texture key -> its pixels being decoded on a worker thread.
     mutable std::unordered_map<std::string, std::future<Image>> mDecoding;
     // Texture key -> since when only the store holds it.

@@ -310,3 +310,53 @@ TEST_F(TextureStoreTest, IdlePicturesLeaveTheCacheAfterTheirTime) {
     EXPECT_EQ(store.removeIdle(1000, 10), 0u);
     EXPECT_EQ(store.find(dir.file("shown.png")), shown);
 }
+
+// An atlas whose pictures no screen shows leaves the GPU after the idle time but stays
+// registered, so its pictures still load as rectangles of it.
+TEST_F(TextureStoreTest, AnAtlasNobodyShowsLeavesTheGpuButStaysRegistered) {
+    struct Forgetting : eng::Renderer {
+        int forgotten = 0;
+        void render(const eng::RenderList&, const eng::RenderView&) override {}
+        void renderToTexture(eng::Texture&, const eng::RenderList&, eng::Size, eng::Color4,
+                             bool) override {}
+        void forgetTexture(eng::Texture& t) override {
+            ++forgotten;
+            t.handle = 0;
+        }
+        void forgetProgram(eng::Program&) override {}
+        std::vector<uint8_t> readPixels(int& w, int& h) override {
+            w = h = 0;
+            return {};
+        }
+    };
+    // Outlives the test: textures left over on a failure are forgotten at tear-down.
+    static Forgetting gpu;
+    gpu.forgotten = 0;
+    eng::setRenderer(&gpu);
+    ASSERT_TRUE(dir.write("atlas.plist", atlas::sheetText()));
+    ASSERT_TRUE(dir.write("atlas.png", drawtest::pngBytes(drawtest::coordinateImage(16, 8))));
+    ASSERT_TRUE(dir.write("a.png", drawtest::pngBytes(drawtest::coordinateImage(5, 4))));
+    eng::Files::get().setSearchPaths({dir.path()});
+    TextureStore& store = TextureStore::get();
+    ASSERT_TRUE(store.addAtlas("atlas.plist"));
+    // Held by the store alone (a reference here would keep it in use).
+    eng::Texture* const sheet = store.find(dir.file("atlas.png")).get();
+    ASSERT_TRUE(sheet);
+    sheet->handle = 7;  // as if drawn
+    auto shown = eng::Sprite::create(store.load("a.png"));
+    EXPECT_EQ(store.removeIdle(0, 10), 0u);
+    EXPECT_EQ(store.removeIdle(50, 10), 0u);  // a picture of it is on screen
+    EXPECT_EQ(gpu.forgotten, 0);
+    shown = nullptr;
+    EXPECT_EQ(store.removeIdle(60, 10), 0u);  // its stand-in texture starts its count
+    EXPECT_EQ(store.removeIdle(70, 10), 1u);  // the stand-in goes; the atlas starts
+    EXPECT_EQ(store.removeIdle(80, 10), 1u);  // the atlas leaves the GPU
+    EXPECT_EQ(gpu.forgotten, 1);
+    EXPECT_EQ(sheet->handle, 0u);
+    EXPECT_EQ(store.removeIdle(500, 10), 0u);
+    EXPECT_EQ(store.find(dir.file("atlas.png")).get(), sheet);
+    auto again = store.load("a.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->atlas(), sheet);
+    eng::setRenderer(nullptr);
+}

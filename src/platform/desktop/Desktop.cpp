@@ -244,7 +244,7 @@ namespace {
 
 // How long a picture no screen shows stays cached, in frame time: long enough for a
 // dialog opened again or the next level's screen to find it.
-constexpr double kIdleTextureSeconds = 10;
+constexpr double kIdleTextureSeconds = 5;
 
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
