@@ -18,6 +18,8 @@ struct ZuServerSettings {
     long startCoins = 1000;
     // Rounds of the password digest; tests lower it, the digest records its own.
     int passwordRounds = 100000;
+    // Files served under "/" for paths no web service takes ("" serves none).
+    std::string staticDir;
 };
 
 struct ZuServerContext {
@@ -91,6 +93,15 @@ bool ZuServerIsPicturePath(const std::string& path);
 std::string ZuServerPicturePng(long accountId);
 // Reports (ZuServerReports.cpp)
 ZuServerAnswer ZuServerErrorLog(const ZuServerRequest& req, ZuServerContext& ctx);
+
+// Static files (ZuServerStatic.cpp). The file of `dir` a request path names (a path
+// ending in "/" names its index.html), or "not found" for a path that is no plain name
+// below `dir` or a file that lies outside it once links are followed.
+ZuServerAnswer ZuServerStaticFile(const ZuServerRequest& req, const std::string& dir);
+// The relative name a path stands for; false for one that may not be served.
+bool ZuServerStaticName(const std::string& path, std::string& name);
+// The media type answered for a file name.
+const char* ZuServerStaticType(const std::string& name);
 
 // Shared pieces of answers (ZuServerAnswers.cpp).
 ZuServerAnswer ZuServerErrorAnswer(int status, int code, const std::string& message);

@@ -95,10 +95,6 @@ bool ZuServerHttp::bind(std::string& error) {
     s.set_tcp_nodelay(true);
     s.set_read_timeout(10, 0);
     s.set_write_timeout(10, 0);
-    if (!o.staticDir.empty() && !s.set_mount_point("/", o.staticDir)) {
-        error = "cannot serve the static folder " + o.staticDir;
-        return false;
-    }
     auto any = [&m](const httplib::Request& req, httplib::Response& res) { m.handle(req, res); };
     s.Get(".*", any);
     s.Post(".*", any);

@@ -12,7 +12,6 @@ struct ZuServerHttpOptions {
     std::string host = "127.0.0.1";
     int port = 8480;  // 0: any free port (see ZuServerHttp::port)
     std::string tlsCert, tlsKey;  // both set: HTTPS
-    std::string staticDir;        // served under "/" when set (files only, no listing)
     std::string publicUrl;        // base address handed out in answers; "" from the Host header
     int threads = 64;
     size_t maxBody = 1024 * 1024;

@@ -67,6 +67,8 @@ ZuServerAnswer ZuServerHandle(const ZuServerRequest& req, ZuServerContext& ctx) 
         handler = ZuServerPicture;
         method = "GET";
     }
+    if (!handler && !ctx.settings.staticDir.empty() && req.path.rfind("/m/", 0) != 0)
+        return ZuServerStaticFile(req, ctx.settings.staticDir);
     if (!handler) return ZuServerErrorAnswer(404, kZuServerErrorNotFound, "unknown address");
     if (req.method != method)
         return ZuServerErrorAnswer(405, kZuServerErrorMethod, std::string("this address takes ") + method);

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         } else if (a == "--content") {
             if (!value(content)) return fail("--content takes a folder");
         } else if (a == "--static") {
-            if (!value(http.staticDir)) return fail("--static takes a folder");
+            if (!value(settings.staticDir)) return fail("--static takes a folder");
         } else if (a == "--tls-cert") {
             if (!value(http.tlsCert)) return fail("--tls-cert takes a file");
         } else if (a == "--tls-key") {
@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
         return fail("plain HTTP on " + http.host +
                     " would send keys in the clear: give --tls-cert and --tls-key, or --insecure-http");
     if (db.empty()) db = defaultDb();
+    struct stat staticDir {};
+    if (!settings.staticDir.empty() &&
+        (stat(settings.staticDir.c_str(), &staticDir) != 0 || !S_ISDIR(staticDir.st_mode)))
+        return fail("cannot serve the static folder " + settings.staticDir);
 
     // Signals are taken by one thread of their own, so no worker is ever interrupted.
     sigset_t stopSignals;

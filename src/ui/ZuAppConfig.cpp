@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -74,7 +75,9 @@ const char* const kServiceParamNames[kZuServiceParamCount] = {
 // stays within a range no count, time or identifier of the game comes near, so the sums and
 // steps made with a few of them (a reward on top of the coins, a loss counted) cannot
 // overflow.
-constexpr long kConfigNumberLimit = 1000000000000000L;  // 10^15
+// 10^15, or the whole range where a long has 32 bits (the browser build).
+constexpr long kConfigNumberLimit =
+    static_cast<long>(std::min<long long>(1000000000000000LL, LONG_MAX));
 
 long clampConfigNumber(long n, long lowest = -kConfigNumberLimit) {
     return std::clamp(n, lowest, kConfigNumberLimit);

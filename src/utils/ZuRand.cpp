@@ -1,5 +1,7 @@
 #include "utils/ZuRand.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "engine/Random.h"
@@ -49,9 +51,11 @@ long ZuRandI(long n) {
 double ZuRandD(double x) {
     const double scaled = x * 1000.0;
     // Out-of-range products would make the conversion undefined.
+    // 9.2 * 10^18 with a 64-bit long, the largest long where it has 32 bits (the browser).
+    constexpr long kLargest = static_cast<long>(std::min<long long>(9200000000000000000LL, LONG_MAX));
     long n = 0;
-    if (scaled >= 9.2e18) {
-        n = 9200000000000000000L;
+    if (scaled >= static_cast<double>(kLargest)) {
+        n = kLargest;
     } else if (scaled > 0) {  // also false for NaN
         n = static_cast<long>(scaled);
     }

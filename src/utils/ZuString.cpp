@@ -1,8 +1,10 @@
 #include "utils/ZuString.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -93,10 +95,18 @@ double ZuStringToDouble(const std::string& text) {
         if (expEnd > e) end = expEnd;
     }
     double value = 0;
+#if defined(__EMSCRIPTEN__)
+    // The browser build's C++ library has no floating-point from_chars; its C library
+    // always reads in the "C" locale, so strtod gives the same number.
+    errno = 0;
+    value = std::strtod(std::string(text, start, end - start).c_str(), nullptr);
+    if (errno == ERANGE) value = decimalMagnitude(text, start, end) < 0 ? 0.0 : HUGE_VAL;
+#else
     const auto result = std::from_chars(text.data() + start, text.data() + end, value);
     if (result.ec == std::errc::result_out_of_range) {
         value = decimalMagnitude(text, start, end) < 0 ? 0.0 : HUGE_VAL;
     }
+#endif
     return negative ? -value : value;
 }
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The browser build in a real Chromium: builds the page (scripts/web-build.sh) with the
+# assets of a native build, serves it with the game server on a loopback port and drives
+# it with tests/web/browser.test.js (headless, software WebGL).
+#   scripts/web-test.sh NATIVE_BUILD_DIR      e.g. build/test-release
+# The driver (playwright-core, without a browser of its own: the system's Chromium is
+# used) is installed from npm into tests/web/node_modules when missing.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+native=$(realpath "${1:?usage: scripts/web-test.sh NATIVE_BUILD_DIR}")
+server="$native/server/morselmaw-server"
+[ -x "$server" ] || { echo "web-test: no $server (build the native game first)" >&2; exit 1; }
+if [ ! -d tests/web/node_modules/playwright-core ]; then
+  command -v npm >/dev/null || { echo "web-test: npm is needed (Debian package npm)" >&2; exit 1; }
+  (cd tests/web && npm install --no-audit --no-fund --no-package-lock)
+fi
+scripts/web-build.sh "$native/assets"
+work=$(mktemp -d /tmp/morselmaw-web-test.XXXXXX)
+# The pictures the test compared stay for a look afterwards.
+mkdir -p build/web/test-pictures
+"$server" --listen 127.0.0.1:0 --db "sqlite:$work/server.sqlite" --content data \
+  --static build/web/site --quiet >"$work/server.log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^.*morselmaw-server on http:\/\/127\.0\.0\.1:\([0-9]*\),.*$/\1/p' "$work/server.log" | head -n1)
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "web-test: the server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+MORSELMAW_WEB_OUT=build/web/test-pictures node tests/web/browser.test.js "http://127.0.0.1:$port/" tests/fixtures/golden/map

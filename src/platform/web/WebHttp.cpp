@@ -1,0 +1,222 @@
+// The HTTP client of the browser build: every transfer is one fetch() of the page, so
+// the browser's own connection handling, certificates and same-origin rules apply. The
+// answer is handed back to the engine by request id and waits in a queue until the frame
+// loop polls, as on the desktop: a completion never runs inside send().
+//
+// The browser decides the connection time-out itself; the whole-transfer time-out and the
+// answer size limit are enforced here. Headers the browser forbids a page to set are
+// dropped by the browser, not by us.
+#include <emscripten.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Ticker.h"
+
+namespace eng {
+namespace {
+
+struct Finished {
+    uint64_t id = 0;
+    HttpResponse response;
+};
+
+std::deque<Finished>& finishedQueue() {
+    static std::deque<Finished> queue;
+    return queue;
+}
+
+// Request ids of transfers that were given up (shutdown): their answers are dropped.
+uint64_t gDroppedBelow = 0;
+
+}  // namespace
+}  // namespace eng
+
+// Called by the page when a fetch is over. `status` 0 with `error` set is a transport
+// failure; `body` belongs to the caller of this function.
+extern "C" EMSCRIPTEN_KEEPALIVE void morselmaw_http_done(double id, int status, char* body,
+                                                         int length, const char* error) {
+    const auto requestId = static_cast<uint64_t>(id);
+    if (requestId >= eng::gDroppedBelow) {
+        eng::Finished f;
+        f.id = requestId;
+        if (error && *error) {
+            f.response.succeeded = false;
+            f.response.error = error;
+        } else {
+            f.response.succeeded = true;
+            f.response.status = status;
+            f.response.body.assign(body, body + length);
+        }
+        eng::finishedQueue().push_back(std::move(f));
+    }
+}
+
+namespace eng {
+namespace {
+
+// Headers arrive as "Name: value" lines joined by "\n" (a line holding a line break was
+// refused when it was added).
+EM_JS(void, web_http_fetch,
+      (double id, int post, const char* url, const char* headers, const char* body, int bodyLength,
+       double timeoutMs, double maxBytes),
+      {
+          const done = function(status, bytes, error) {
+              const size = bytes ? bytes.length : 0;
+              const ptr = _malloc(Math.max(1, size));
+              if (bytes) HEAPU8.set(bytes, ptr);
+              const errLen = lengthBytesUTF8(error) + 1;
+              const err = _malloc(errLen);
+              stringToUTF8(error, err, errLen);
+              _morselmaw_http_done(id, status, ptr, size, err);
+              _free(ptr);
+              _free(err);
+          };
+          const init = {method : post ? "POST" : "GET", headers : {}, credentials : "omit"};
+          const lines = UTF8ToString(headers).split("\n");
+          for (const line of lines) {
+              const colon = line.indexOf(":");
+              if (colon > 0) init.headers[line.slice(0, colon).trim()] = line.slice(colon + 1).trim();
+          }
+          if (post) init.body = HEAPU8.slice(body, body + bodyLength);
+          const abort = new AbortController();
+          init.signal = abort.signal;
+          let timer = 0;
+          if (timeoutMs > 0) timer = setTimeout(function() { abort.abort(); }, timeoutMs);
+          let target;
+          try {
+              target = new URL(UTF8ToString(url), document.baseURI).href;
+          } catch (e) {
+              setTimeout(function() { done(0, null, "malformed address"); }, 0);
+              return;
+          }
+          fetch(target, init)
+              .then(function(r) {
+                  const declared = Number(r.headers.get("Content-Length") || 0);
+                  if (maxBytes > 0 && declared > maxBytes) {
+                      abort.abort();
+                      throw new Error("answer larger than the limit");
+                  }
+                  return r.arrayBuffer().then(function(b) {
+                      if (maxBytes > 0 && b.byteLength > maxBytes) {
+                          throw new Error("answer larger than the limit");
+                      }
+                      return [r.status, new Uint8Array(b)];
+                  });
+              })
+              .then(function(got) {
+                  clearTimeout(timer);
+                  done(got[0], got[1], "");
+              }, function(e) {
+                  clearTimeout(timer);
+                  const why = abort.signal.aborted && !(e && e.message === "answer larger than the limit")
+                                  ? "timed out"
+                                  : String(e && e.message ? e.message : e);
+                  done(0, null, why || "transfer failed");
+              });
+      });
+
+}  // namespace
+
+// ---- Requests ------------------------------------------------------------------------
+
+HttpRequest::HttpRequest(Method method, std::string url, std::string tag)
+    : mMethod(method), mUrl(std::move(url)), mTag(std::move(tag)) {}
+
+Ref<HttpRequest> HttpRequest::create(Method method, std::string url, std::string tag) {
+    return Ref<HttpRequest>(new HttpRequest(method, std::move(url), std::move(tag)));
+}
+
+void HttpRequest::setBody(std::string body) {
+    mBody = std::move(body);
+}
+
+void HttpRequest::addHeader(std::string line) {
+    if (line.find_first_of("\r\n") != std::string::npos) {
+        log("HttpRequest: header refused, it holds a line break (tag \"%s\")", mTag.c_str());
+        return;
+    }
+    mHeaders.push_back(std::move(line));
+}
+
+void HttpRequest::setCompletion(Completion fn) {
+    mCompletion = std::move(fn);
+}
+
+// ---- The client ----------------------------------------------------------------------
+
+struct Http::Worker {};
+
+Http& Http::get() {
+    static Http http;
+    return http;
+}
+
+Http::Http() = default;
+
+Http::~Http() {
+    shutdown();
+}
+
+void Http::setConnectTimeout(double seconds) {
+    mConnectTimeout = seconds > 0 ? seconds : 0;
+}
+
+void Http::setTimeout(double seconds) {
+    mTimeout = seconds > 0 ? seconds : 0;
+}
+
+void Http::startWorker() {
+    mWorker = std::make_unique<Worker>();
+}
+
+void Http::send(const Ref<HttpRequest>& request) {
+    if (!request) return;
+    if (request->inFlight()) {
+        log("Http: request \"%s\" is already in flight", request->tag().c_str());
+        return;
+    }
+    if (!mWorker) startWorker();
+    ticker().addSystem("http", [](float) { Http::get().poll(); });
+    const uint64_t id = mNextId++;
+    request->mSendId = id;
+    request->mTransferDone.store(false, std::memory_order_release);
+    mPending.emplace(id, request);
+    std::string headers;
+    for (const std::string& line : request->headers()) headers += line + "\n";
+    const std::string& body = request->body();
+    web_http_fetch(static_cast<double>(id), request->method() == HttpRequest::Method::Post ? 1 : 0,
+                   request->url().c_str(), headers.c_str(), body.data(),
+                   static_cast<int>(body.size()), mTimeout * 1000.0,
+                   static_cast<double>(mMaxResponse));
+}
+
+void Http::poll() {
+    std::deque<Finished> done;
+    done.swap(finishedQueue());
+    for (auto& result : done) {
+        const auto it = mPending.find(result.id);
+        if (it == mPending.end()) continue;
+        Ref<HttpRequest> request = std::move(it->second);
+        mPending.erase(it);
+        request->mTransferDone.store(true, std::memory_order_release);
+        // Cleared first, so a completion may send its request again (a retry).
+        request->mSendId = 0;
+        const HttpRequest::Completion fn = request->completion();
+        if (fn) fn(*request, result.response);
+    }
+}
+
+void Http::shutdown() {
+    mWorker.reset();
+    gDroppedBelow = mNextId;
+    finishedQueue().clear();
+    std::map<uint64_t, Ref<HttpRequest>> dropped;
+    dropped.swap(mPending);
+    for (auto& entry : dropped) entry.second->mSendId = 0;
+}
+
+}  // namespace eng
