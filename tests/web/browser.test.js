@@ -1,17 +1,19 @@
 // The browser build in the system's Chromium, served by the game server on loopback:
-//   node browser.test.js http://127.0.0.1:PORT/ GOLDEN_DIR
+//   node browser.test.js http://127.0.0.1:PORT/ GOLDEN_DIR [SERVER_LOG]
 // The page loads behind its loading bar and reports its first frame; the start screen and
 // the map look like the desktop's pictures of them (compared loosely: the same renderer on
 // another GL, animations caught at another moment); a click on Play reaches the map; level
 // 1, opened with a click, plays to its end dialog (the game's own player makes the moves
-// and presses the dialogs' buttons); after a reload the progress is still there; and the
-// console shows no error at any point. Prints the figures it measured.
+// and presses the dialogs' buttons) and its result reaches the server (its request log,
+// when given, shows the uploads); sound stays silent until the first click and then plays;
+// after a reload the progress is still there; and the console shows no error at any point.
+// Prints the figures it measured.
 "use strict";
 const fs = require("fs");
 const path = require("path");
 const { chromium } = require("playwright-core");
 
-const [, , baseUrl, goldenDir] = process.argv;
+const [, , baseUrl, goldenDir, serverLog] = process.argv;
 if (!baseUrl || !goldenDir) {
   console.error("usage: node browser.test.js URL GOLDEN_DIR");
   process.exit(2);
@@ -104,8 +106,9 @@ function configValue(xml, name) {
   const browser = await chromium.launch({
     executablePath: process.env.MORSELMAW_CHROMIUM || "/usr/bin/chromium",
     // WebGL on the CPU: no GPU is needed and every machine draws the same.
-    args: ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-           "--autoplay-policy=user-gesture-required"],
+    // The driver lets pages sound without a gesture: the silence before the first click
+    // is the game's own doing.
+    args: ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
   });
   const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
   const helper = await context.newPage();
@@ -146,12 +149,23 @@ function configValue(xml, name) {
     const map = golden("map-portrait");
     check(await farShare(helper, await page.screenshot(), map) > likeShare,
           "the likeness test tells the start screen from the map");
+    const audioState = () => page.evaluate(() => {
+      const a = window.morselmawAudio;
+      return a ? { state: a.ctx.state, decoded: a.buffers.size, song: a.song && a.song.path,
+                   loops: !!(a.song && a.song.loop) } : null;
+    });
+    const before = await audioState();
+    check(before !== null && before.state === "suspended" && before.song !== null,
+          "the music is asked for but silent before the first click (" + JSON.stringify(before) + ")");
     // The Play button of the start screen.
     await page.mouse.click(180, 436);
     const onMap = await waitForLikeness(page, helper, "map-portrait", 20);
     check(onMap <= likeShare, "a click on Play reaches the map (" + (100 * onMap).toFixed(1) +
           "% of pixels far off)");
     check(analytics.includes("playAction"), "the analytics event of Play reaches the console");
+    const after = await audioState();
+    check(after.state === "running" && after.loops, "after the click the looping music sounds (" +
+          JSON.stringify(after) + ")");
 
     // ---- a level to its end dialog ----
     const savesBefore = await page.evaluate(() => (window.morselmawStorage || {}).saves || 0);
@@ -173,6 +187,21 @@ function configValue(xml, name) {
     const saved = await readSaved(page);
     check(saved.length > 0, "the configuration is in the writable directory");
     const maxLevel = configValue(saved, "max_level");
+    const sounds = await audioState();
+    check(sounds.decoded >= 3, "the level's effects were decoded and played (" + sounds.decoded +
+          " sounds)");
+    if (serverLog) {
+      // The game registered and uploaded the level's result through the page's fetch.
+      const waitLog = Date.now() + 20000;
+      let log = "";
+      while (Date.now() < waitLog) {
+        log = fs.readFileSync(serverLog, "utf8");
+        if (/POST \/m\/flush\.php 200/.test(log)) break;
+        await page.waitForTimeout(500);
+      }
+      check(/GET \/m\/app_open\.php 200/.test(log), "the game registered with the server");
+      check(/POST \/m\/flush\.php 200/.test(log), "the level's result reached the server");
+    }
     check(won, "the game's player wins level 1");
     check(maxLevel === "2", "winning level 1 opens level 2 (max_level " + maxLevel + ")");
 

@@ -212,7 +212,8 @@ void Web::pointer(Phase phase, int id, double cssX, double cssY) {
         at = {static_cast<float>(cssX * pixels.width / cssW),
               static_cast<float>(cssY * pixels.height / cssH)};
     }
-    if (mAudio) mAudio->unlock();  // the browser lets a page sound only after a gesture
+    // A press or a release is a gesture, after which the browser lets a page sound.
+    if (mAudio && (phase == Phase::Down || phase == Phase::Up)) mAudio->unlock();
     TouchRouter& router = touchRouter();
     const Vec2 scene = TouchRouter::sceneFromWindow(at);
     switch (phase) {
@@ -239,6 +240,7 @@ void Web::pointer(Phase phase, int id, double cssX, double cssY) {
 }
 
 void Web::backKey() {
+    if (mAudio) mAudio->unlock();
     touchRouter().backKey();
 }
 

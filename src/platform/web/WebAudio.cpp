@@ -23,6 +23,8 @@ EM_JS(void, web_audio_init, (), {
         return;
     }
     const ctx = new Ctx();
+    // Silent until the player's first touch, whatever the browser would allow.
+    ctx.suspend();
     const a = {
         ctx : ctx,
         music : ctx.createGain(),

@@ -3,8 +3,9 @@
 // document order. Like there, nothing outside the given bytes is ever loaded (the page's
 // parser opens no external entities or DTDs), character data between two tags arrives as
 // one run (CDATA included, comments and processing instructions skipped), and a
-// document nested deeper than kMaxDepth is refused. A malformed document gives no events
-// at all, since the page's parser reports the fault before anything is walked.
+// document nested deeper than kMaxDepth ends with the events before the limit and an
+// error. A malformed document gives no events at all (the page's parser judges the whole
+// document before anything is walked); the error is the page parser's message.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace {
 //   'S' name, attribute count (decimal), name, value, ...   start of an element
 //   'E' name                                                 end of an element
 //   'T' text                                                 one run of character data
-//   'X' message                                              the document is refused
+//   'X' message                                              the document is refused here
 // Character data may hold a zero byte only as "&#0;", which XML forbids anyway.
 EM_JS(char*, web_sax_walk, (const char* bytes, int length, int maxDepth), {
     const text = new TextDecoder("utf-8").decode(HEAPU8.subarray(bytes, bytes + length));
@@ -66,10 +67,8 @@ EM_JS(char*, web_sax_walk, (const char* bytes, int length, int maxDepth), {
                 run = (run === null ? "" : run) + node.data;
             }
         }
-        if (refused) {
-            out.length = 0;
-            out.push("X", "elements nested deeper than " + maxDepth);
-        }
+        // What came before the limit has been delivered, as by a parser that stops there.
+        if (refused) out.push("X", "elements nested deeper than " + maxDepth);
     }
     const encoder = new TextEncoder();
     const parts = out.map(function(s) { return encoder.encode(s); });
@@ -114,13 +113,6 @@ bool SaxParser::parse(const char* bytes, size_t length) {
         return false;
     }
     const char* at = block.data;
-    // A fault is reported before any event, so checking the first entry is enough.
-    if (*at == 'X') {
-        next(at);
-        mError = next(at);
-        log("XML parse error: %s", mError.c_str());
-        return false;
-    }
     std::vector<const char*> attrs;
     while (*at) {
         const char kind = *next(at);
@@ -137,7 +129,9 @@ bool SaxParser::parse(const char* bytes, size_t length) {
             const char* text = next(at);
             mDelegate.text(text, std::strlen(text));
         } else {
-            break;
+            mError = next(at);
+            log("XML parse error: %s", mError.c_str());
+            return false;
         }
     }
     return true;
