@@ -4,10 +4,32 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Ticker.h"
 
 namespace eng {
+namespace {
+
+std::string withExtension(const std::string& file, const char* extension) {
+    const size_t slash = file.find_last_of('/');
+    const size_t dot = file.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? file.substr(0, dot) : file) + extension;
+}
+
+}  // namespace
+
+std::string findSoundFile(const std::string& file) {
+    const Files& files = Files::get();
+    for (const std::string& name :
+         {file, withExtension(file, ".ogg"), withExtension(file, ".wav")}) {
+        const std::string path = files.fullPath(name);
+        if (!path.empty() && files.exists(path)) return path;
+    }
+    return {};
+}
 namespace {
 
 float clampVolume(float v) {

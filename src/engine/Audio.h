@@ -11,6 +11,11 @@
 
 namespace eng {
 
+// The asset a sound name stands for, through the asset search path: the name as given,
+// else with ".ogg", else with ".wav" in place of its extension; "" when none is shipped.
+// (The game names ".m4a" files; the packaged sounds are Ogg Vorbis or WAV.)
+std::string findSoundFile(const std::string& file);
+
 // Implemented by a backend. Audio forwards every call after checking its arguments:
 // volumes arrive clamped to 0..1 and file names are never empty.
 class AudioDevice {

@@ -405,4 +405,40 @@ void Host::reset() {
     mReports.clear();
 }
 
+namespace {
+
+constexpr size_t kMaxWebAddress = 4096;
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isWebAddress(const std::string& url) {
+    if (url.size() > kMaxWebAddress) return false;
+    size_t hostStart = 0;
+    if (startsWithNoCase(url, "https://")) {
+        hostStart = 8;
+    } else if (startsWithNoCase(url, "http://")) {
+        hostStart = 7;
+    } else {
+        return false;
+    }
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) return false;
+    }
+    // A host must follow: "http:///etc/passwd" opens no web page.
+    return hostStart < url.size() && url[hostStart] != '/' && url[hostStart] != '?' &&
+           url[hostStart] != '#';
+}
+
 }  // namespace eng

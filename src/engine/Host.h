@@ -54,6 +54,9 @@ std::u16string toHostString(const std::string& utf8);
 std::string fromHostString(const std::u16string& utf16);
 // The same text after a trip through the host: valid UTF-8, bad bytes replaced.
 std::string sanitizeUtf8(const std::string& bytes);
+// Whether an address the server handed out may go to the host's browser: http or https
+// with a host after the scheme, at most 4096 bytes, no spaces or control characters.
+bool isWebAddress(const std::string& url);
 
 // A method found by lookup; valid until Host::reset().
 class HostMethod {

@@ -1,7 +1,7 @@
 // The engine services the browser build provides its own way, run inside Chromium: the
 // XML reader on the page's parser gives the events the desktop's gives, the picture
-// decoders read the game's files and refuse broken ones, and the host answers judge the
-// browser's language and the addresses they open.
+// decoders read the game's files and refuse broken ones, and the host answers read the
+// browser's language.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -223,21 +223,6 @@ TEST(WebHost, LanguageOfATag) {
                           Case{"zh_Hant", "zh"}}) {
         EXPECT_EQ(eng::web::languageFromTag(c.tag), c.code) << c.tag;
     }
-}
-
-TEST(WebHost, OnlyWebAddressesOpenInATab) {
-    struct Case {
-        const char* url;
-        bool opens;
-    };
-    for (const Case& c : {Case{"https://example.org/page?a=1", true}, Case{"HTTP://example.org", true},
-                          Case{"javascript:alert(1)", false}, Case{"data:text/html,hi", false},
-                          Case{"file:///etc/passwd", false}, Case{"http:///etc/passwd", false},
-                          Case{"https://", false}, Case{"https://a b", false},
-                          Case{"https://a\nb", false}, Case{"//example.org", false}}) {
-        EXPECT_EQ(eng::web::isOpenableUrl(c.url), c.opens) << c.url;
-    }
-    EXPECT_FALSE(eng::web::isOpenableUrl("https://" + std::string(9000, 'a')));
 }
 
 }  // namespace

@@ -23,23 +23,12 @@ extern char** environ;
 namespace eng::desktop {
 namespace {
 
-constexpr size_t kMaxUrlLength = 4096;
-
 bool asciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (lower(text[i]) != prefix[i]) return false;
-    }
-    return true;
 }
 
 bool linkLocal(const NetworkInterface& i) {
@@ -142,22 +131,7 @@ bool hasNetworkConnection() {
 }
 
 bool isOpenableUrl(const std::string& url) {
-    if (url.size() > kMaxUrlLength) return false;
-    size_t hostStart = 0;
-    if (startsWithNoCase(url, "https://")) {
-        hostStart = 8;
-    } else if (startsWithNoCase(url, "http://")) {
-        hostStart = 7;
-    } else {
-        return false;
-    }
-    for (const char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f) return false;
-    }
-    // A host must follow: "http:///etc/passwd" opens no web page.
-    return hostStart < url.size() && url[hostStart] != '/' && url[hostStart] != '?' &&
-           url[hostStart] != '#';
+    return isWebAddress(url);
 }
 
 bool openUrl(const std::string& url, const std::string& opener) {

@@ -34,14 +34,6 @@ void makeFlat(ALuint source) {
     alSourcef(source, AL_ROLLOFF_FACTOR, 0);
 }
 
-std::string withExtension(const std::string& file, const char* extension) {
-    const size_t slash = file.find_last_of('/');
-    const size_t dot = file.find_last_of('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? file.substr(0, dot) : file) + extension;
-}
-
 // The sound libraries print every backend they try and fail on a machine without sound
 // (build machines, headless runs); that is expected, and the game says it once itself.
 class QuietErrors {
@@ -279,13 +271,7 @@ void OpenAlDevice::uninstall() {
 }
 
 std::string OpenAlDevice::resolve(const std::string& file) {
-    const Files& files = Files::get();
-    for (const std::string& name :
-         {file, withExtension(file, ".ogg"), withExtension(file, ".wav")}) {
-        const std::string path = files.fullPath(name);
-        if (!path.empty() && files.exists(path)) return path;
-    }
-    return {};
+    return findSoundFile(file);
 }
 
 // ---- music ----

@@ -174,15 +174,6 @@ EM_JS(void, web_audio_volume, (int music, double volume), {
     if (a) (music ? a.music : a.effects).gain.value = volume;
 });
 
-std::string withExtension(const std::string& file, const char* extension) {
-    const size_t dot = file.rfind('.');
-    const size_t slash = file.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return file + extension;
-    }
-    return file.substr(0, dot) + extension;
-}
-
 }  // namespace
 
 WebAudioDevice::WebAudioDevice() {
@@ -220,16 +211,6 @@ void WebAudioDevice::suspend(bool hidden) {
     }
 }
 
-std::string WebAudioDevice::resolve(const std::string& file) {
-    const Files& files = Files::get();
-    for (const std::string& name :
-         {file, withExtension(file, ".ogg"), withExtension(file, ".wav")}) {
-        const std::string path = files.fullPath(name);
-        if (!path.empty() && files.exists(path)) return path;
-    }
-    return {};
-}
-
 bool WebAudioDevice::load(const std::string& path) {
     if (web_audio_has(path.c_str())) return true;
     std::vector<uint8_t> bytes;
@@ -239,7 +220,7 @@ bool WebAudioDevice::load(const std::string& path) {
 }
 
 void WebAudioDevice::playMusic(const std::string& file, bool loop) {
-    const std::string path = resolve(file);
+    const std::string path = findSoundFile(file);
     if (path.empty() || !load(path)) {
         log("WebAudio: no music \"%s\"", file.c_str());
         web_audio_stop_music();
@@ -265,7 +246,7 @@ bool WebAudioDevice::isMusicPlaying() const {
 }
 
 int WebAudioDevice::playEffect(const std::string& file) {
-    const std::string path = resolve(file);
+    const std::string path = findSoundFile(file);
     if (path.empty() || !load(path)) return 0;
     const int id = mNextEffect++;
     web_audio_play_effect(id, path.c_str());
@@ -285,7 +266,7 @@ void WebAudioDevice::setEffectsVolume(float volume) {
 }
 
 void WebAudioDevice::preloadEffect(const std::string& file) {
-    const std::string path = resolve(file);
+    const std::string path = findSoundFile(file);
     if (!path.empty()) load(path);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sound in the browser through Web Audio: each file is read from the asset search path
-// (the name as given, else with ".ogg", else with ".wav") and decoded by the browser once;
+// (findSoundFile) and decoded by the browser once;
 // effects play as one-shot sources, the music as one source that loops or ends. The page
 // may sound only after the player's first touch or click: until then everything is
 // scheduled on a suspended context and nothing is heard. Main thread only.
@@ -34,9 +34,6 @@ public:
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
     void preloadEffect(const std::string& file) override;
-
-    // The asset a sound name stands for, "" when there is none.
-    static std::string resolve(const std::string& file);
 
 private:
     // Hands the file's bytes to the page once; false when the file is missing.

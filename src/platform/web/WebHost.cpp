@@ -11,8 +11,6 @@
 namespace eng::web {
 namespace {
 
-constexpr size_t kMaxUrlLength = 8192;
-
 EM_JS(char*, web_browser_language, (), {
     const tag = (navigator.languages && navigator.languages[0]) || navigator.language || "";
     const n = lengthBytesUTF8(tag) + 1;
@@ -32,15 +30,6 @@ EM_JS(void, web_track, (const char* event, const char* first, const char* second
                                                           UTF8ToString(second)]));
 });
 
-bool startsWithNoCase(const std::string& text, const char* prefix) {
-    for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= text.size() ||
-            std::tolower(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string arg(const HostArgs& args, size_t i) {
     return hostString(i < args.size() ? args[i] : HostValue{});
 }
@@ -58,24 +47,6 @@ std::string languageFromTag(const std::string& tag) {
     return code;
 }
 
-bool isOpenableUrl(const std::string& url) {
-    if (url.size() > kMaxUrlLength) return false;
-    size_t hostStart = 0;
-    if (startsWithNoCase(url, "https://")) {
-        hostStart = 8;
-    } else if (startsWithNoCase(url, "http://")) {
-        hostStart = 7;
-    } else {
-        return false;
-    }
-    for (const char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f) return false;
-    }
-    return hostStart < url.size() && url[hostStart] != '/' && url[hostStart] != '?' &&
-           url[hostStart] != '#';
-}
-
 void registerHostMethods(const std::string& language) {
     Host& host = Host::get();
     host.registerMethod(kHostClass, "getLanguageJNI", "()Ljava/lang/String;",
@@ -90,7 +61,7 @@ void registerHostMethods(const std::string& language) {
                         [](const HostArgs&) { return HostValue{web_online() != 0}; });
     host.registerMethod(kHostClass, "openUrlJNI", "(Ljava/lang/String;)V", [](const HostArgs& a) {
         const std::string url = arg(a, 0);
-        if (isOpenableUrl(url)) {
+        if (isWebAddress(url)) {
             web_open_tab(url.c_str());
         } else {
             log("Web: address not opened: \"%s\"", url.c_str());

@@ -3,7 +3,8 @@
 // code finds them as it would on a phone:
 //   "getLanguageJNI" "()Ljava/lang/String;"  the browser's language, two lower-case letters
 //   "isConnected"    "()Z"                   the browser believes it is online
-//   "openUrlJNI"     "(Ljava/lang/String;)V" an http or https address opened in a new tab
+//   "openUrlJNI"     "(Ljava/lang/String;)V" an http or https address (isWebAddress)
+//                                            opened in a new tab
 //   "trackJNI"       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"
 //                                            the analytics event, written to the console
 // Every other host method stays missing and the bridge falls back to its defaults.
@@ -20,8 +21,5 @@ void registerHostMethods(const std::string& language = "");
 // The two-letter code at the start of a language tag ("fr-CA" -> "fr"); "en" for a tag
 // that does not start with two letters.
 std::string languageFromTag(const std::string& tag);
-// Whether an address may be handed to a new tab: http or https with a host, no spaces or
-// control characters (the address comes from the server).
-bool isOpenableUrl(const std::string& url);
 
 }  // namespace eng::web
