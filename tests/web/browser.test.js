@@ -6,7 +6,9 @@
 // 1, opened with a click, plays to its end dialog (the game's own player makes the moves
 // and presses the dialogs' buttons) and its result reaches the server (its request log,
 // when given, shows the uploads); sound stays silent until the first click and then plays;
-// after a reload the progress is still there; and the console shows no error at any point.
+// after a reload the progress is still there; a finger's tap works as a click, Escape as
+// the back key, and a window turned wide shows the landscape layout; and the console shows
+// no error at any point.
 // Prints the figures it measured.
 "use strict";
 const fs = require("fs");
@@ -110,7 +112,7 @@ function configValue(xml, name) {
     // is the game's own doing.
     args: ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
   });
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, hasTouch: true });
   const helper = await context.newPage();
   const page = await context.newPage();
   const errors = [];
@@ -217,6 +219,28 @@ function configValue(xml, name) {
     check(await page.evaluate((xml) => new DOMParser().parseFromString(xml, "application/xml")
                                           .getElementsByTagName("parsererror").length === 0, again),
           "after a reload the configuration is a whole document");
+
+    // ---- a finger, the back key, a turned window ----
+    const startAgain = await waitForLikeness(page, helper, "start-portrait", 30);
+    check(startAgain <= likeShare, "after the reload the start screen is back");
+    await page.touchscreen.tap(180, 436);
+    const tapped = await waitForLikeness(page, helper, "map-portrait", 20);
+    check(tapped <= likeShare, "a tap of a finger on Play reaches the map (" +
+          (100 * tapped).toFixed(1) + "% of pixels far off)");
+    await page.keyboard.press("Escape");
+    const back = await waitForLikeness(page, helper, "start-portrait", 20);
+    check(back <= likeShare, "Escape, the back key, goes from the map to the start screen (" +
+          (100 * back).toFixed(1) + "% of pixels far off)");
+    await page.setViewportSize({ width: viewport.height, height: viewport.width });
+    const turned = await waitForLikeness(page, helper, "start-landscape", 20);
+    check(turned <= likeShare, "a window turned wide lays the start screen out in landscape (" +
+          (100 * turned).toFixed(1) + "% of pixels far off)");
+    const wide = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return [c.width, c.height];
+    });
+    check(wide[0] === viewport.height && wide[1] === viewport.width,
+          "the canvas follows the window (" + wide.join("x") + ")");
 
     check(errors.length === 0, "no errors on the console" +
           (errors.length ? ": " + errors.slice(0, 5).join(" | ") : ""));
