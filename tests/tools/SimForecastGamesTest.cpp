@@ -1,6 +1,7 @@
 // The lookahead bot plays the games it played when every forecast ran in a forked copy of
 // the process: the table below was recorded from that build (catalogue levels of each goal
-// kind, a timed one among them), game by game. A forecast that leaked into the game, or
+// kind, a timed one among them), game by game; only the timed level's rows were taken
+// again later, by the in-process build, when the board's cell size changed (see there). A forecast that leaked into the game, or
 // forecast a different future, changes a move somewhere and the scores move with it.
 #include <gtest/gtest.h>
 
