@@ -49,6 +49,7 @@ enum ZuServerError {
     kZuServerErrorOwnCode = 24,     // one's own friend code
     kZuServerErrorAccountForm = 25, // a name or password the server does not take
     kZuServerErrorLoginLocked = 26, // too many wrong passwords in a row: logins refused a while
+    kZuServerErrorFriendCodeLocked = 27,  // too many unknown friend codes in a row
 };
 
 // Routes one request to its handler: unknown paths, wrong methods and malformed queries

@@ -239,6 +239,15 @@ ALTER TABLE accounts ADD COLUMN locked_until BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE accounts ADD COLUMN failed_logins BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE accounts ADD COLUMN locked_until BIGINT NOT NULL DEFAULT 0;
 )"},
+    // Step 4: unknown friend codes in a row per account, and until when its tries are refused.
+    {R"(
+ALTER TABLE accounts ADD COLUMN code_failures BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN code_locked_until BIGINT NOT NULL DEFAULT 0;
+)",
+     R"(
+ALTER TABLE accounts ADD COLUMN code_failures BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN code_locked_until BIGINT NOT NULL DEFAULT 0;
+)"},
 };
 
 constexpr int kStepCount = static_cast<int>(sizeof kSteps / sizeof kSteps[0]);

@@ -14,6 +14,12 @@ namespace {
 
 constexpr long kTokenLifetime = 90L * 86400;       // an access token, from its login
 constexpr long kFriendCodeLifetime = 7L * 86400;   // a friend code, from its making
+// Friend codes are 60 bits ("ABCD-EFGH-JKLM"): with millions of codes valid at once a
+// guesser still needs about 2^38 tries for any one of them, and each account gets only a
+// few unknown codes in a row before its tries are refused for a while.
+constexpr int kFriendCodeGroups = 3;
+constexpr long kFriendCodeTries = 10;
+constexpr long kFriendCodeLock = 15L * 60;
 constexpr long kGiftPeriod = 86400;                // one life sent (or asked) per friend and day
 constexpr int kRequestsShown = 100;
 constexpr size_t kMaxRecipients = 50;  // the game invites at most 45 friends at once
@@ -243,7 +249,7 @@ ZuServerAnswer ZuServerFriendCode(const ZuServerRequest& req, ZuServerContext& c
     long id = 0;
     ZuServerAnswer failure;
     if (!tokenAccount(req, ctx, id, failure)) return failure;
-    std::string code = ZuServerNewTypedCode();
+    std::string code = ZuServerNewTypedCode(kFriendCodeGroups);
     long expires = req.now + kFriendCodeLifetime;
     if (code.empty() || !ctx.storage.addFriendCode(id, friendCodeDigest(code), req.now, expires))
         return unavailable();
@@ -260,9 +266,10 @@ ZuServerAnswer ZuServerFriendAdd(const ZuServerRequest& req, ZuServerContext& ct
     if (!tokenAccount(req, ctx, id, failure)) return failure;
     std::string code = req.param("code");
     long friendId = 0;
-    auto outcome = code.empty() || code.size() > 32
-                       ? ZuServerFriendCodeOutcome::Unknown
-                       : ctx.storage.redeemFriendCode(id, friendCodeDigest(code), req.now, friendId);
+    // An empty or overlong code is looked up like any other, so it counts as a wrong one.
+    if (code.size() > 32) code.resize(32);
+    auto outcome =
+        ctx.storage.redeemFriendCode(id, friendCodeDigest(code), req.now, friendId, kFriendCodeTries, kFriendCodeLock);
     switch (outcome) {
     case ZuServerFriendCodeOutcome::Made:
     case ZuServerFriendCodeOutcome::Already: break;
@@ -270,6 +277,9 @@ ZuServerAnswer ZuServerFriendAdd(const ZuServerRequest& req, ZuServerContext& ct
         return ZuServerErrorAnswer(200, kZuServerErrorFriendCode, "This friend code is not valid.");
     case ZuServerFriendCodeOutcome::Own:
         return ZuServerErrorAnswer(200, kZuServerErrorOwnCode, "This is your own friend code.");
+    case ZuServerFriendCodeOutcome::Locked:
+        return ZuServerErrorAnswer(200, kZuServerErrorFriendCodeLocked,
+                                   "Too many friend codes that were not valid. Try again in a few minutes.");
     case ZuServerFriendCodeOutcome::Failed: return unavailable();
     }
     bool failed = false;

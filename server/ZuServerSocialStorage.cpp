@@ -165,18 +165,33 @@ bool befriend(ZuServerSqlConnection& c, long a, long b, long now, bool& already)
 }  // namespace
 
 ZuServerFriendCodeOutcome ZuServerStorage::redeemFriendCode(long accountId, const std::string& codeHash,
-                                                            long now, long& friendId) {
+                                                            long now, long& friendId, long limit,
+                                                            long lockSeconds) {
     ZuServerFriendCodeOutcome outcome = ZuServerFriendCodeOutcome::Failed;
     ZuServerStep step = ZuServerInTransaction(mPool, [&](ZuServerSqlConnection& c, bool& commit) {
         std::vector<ZuServerSqlRow> rows;
+        if (!c.run("SELECT code_locked_until FROM accounts WHERE id = $1", {accountId}, &rows) || rows.empty())
+            return false;
+        commit = false;
+        if (num(rows[0][0]) > now) {
+            outcome = ZuServerFriendCodeOutcome::Locked;
+            return true;
+        }
+        rows.clear();
         if (!c.run("SELECT account_id FROM friend_codes WHERE code_hash = $1 AND expires_at > $2",
                    {codeHash, now}, &rows))
             return false;
-        commit = false;
         if (rows.empty()) {
             outcome = ZuServerFriendCodeOutcome::Unknown;
-            return true;
+            commit = true;
+            return c.run("UPDATE accounts SET code_locked_until = CASE WHEN code_failures + 1 >= $3 THEN "
+                         "CAST($2 AS BIGINT) + CAST($4 AS BIGINT) ELSE code_locked_until END, code_failures = "
+                         "CASE WHEN code_failures + 1 >= $3 THEN 0 ELSE code_failures + 1 END WHERE id = $1",
+                         {accountId, now, limit, lockSeconds});
         }
+        if (!c.run("UPDATE accounts SET code_failures = 0 WHERE id = $1 AND code_failures <> 0", {accountId}))
+            return false;
+        commit = true;
         friendId = num(rows[0][0]);
         if (friendId == accountId) {
             outcome = ZuServerFriendCodeOutcome::Own;
@@ -185,7 +200,6 @@ ZuServerFriendCodeOutcome ZuServerStorage::redeemFriendCode(long accountId, cons
         bool already = false;
         if (!befriend(c, accountId, friendId, now, already)) return false;
         outcome = already ? ZuServerFriendCodeOutcome::Already : ZuServerFriendCodeOutcome::Made;
-        commit = !already;
         return true;
     });
     return step == ZuServerStep::Done ? outcome : ZuServerFriendCodeOutcome::Failed;

@@ -101,7 +101,7 @@ struct ZuServerSocialRequest {
     std::string senderName;
 };
 
-enum class ZuServerFriendCodeOutcome { Made, Already, Own, Unknown, Failed };
+enum class ZuServerFriendCodeOutcome { Made, Already, Own, Unknown, Locked, Failed };
 
 struct ZuServerCounts {
     long players = 0, results = 0, flushes = 0, vouchers = 0, voucherUses = 0, crashReports = 0;
@@ -144,8 +144,10 @@ public:
     // Friends. A friend code lets whoever types it befriend its owner until it expires; an
     // account keeps its few newest codes.
     bool addFriendCode(long accountId, const std::string& codeHash, long now, long expiresAt);
+    // After `limit` unknown codes in a row the account's tries are refused (Locked) until
+    // now + `lockSeconds`; a known code clears the count.
     ZuServerFriendCodeOutcome redeemFriendCode(long accountId, const std::string& codeHash, long now,
-                                               long& friendId);
+                                               long& friendId, long limit, long lockSeconds);
     // Both directions; false when either account does not exist or on a failure.
     bool makeFriends(long a, long b, long now, bool& already);
     // The account's friends (by id), with their best score on `levelId` (0: none asked).

@@ -11,18 +11,18 @@ constexpr size_t kMaxCode = 64;
 
 }  // namespace
 
-// A code players can type: 4 letters or digits, '-', 4 more, from an alphabet without the
-// look-alikes 0/O and 1/I. 40 random bits: enough against guessing through the game's
-// one-call-per-code voucher request.
-std::string ZuServerNewTypedCode() {
+// Groups of 4 letters or digits joined by '-', from an alphabet without the look-alikes 0/O
+// and 1/I, 20 random bits a group. Two groups (40 bits) are enough against guessing one
+// promotion code through the game's one-call-per-code voucher request.
+std::string ZuServerNewTypedCode(int groups) {
     static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     std::string key = ZuServerAuthNewKey();
-    if (key.size() < 16) return "";
+    if (groups < 1 || groups > 4 || key.size() < 32) return "";
     std::string code;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < groups * 4; ++i) {
         int v = std::stoi(key.substr(static_cast<size_t>(i) * 2, 2), nullptr, 16);
+        if (i > 0 && i % 4 == 0) code += '-';
         code += kAlphabet[v % 32];
-        if (i == 3) code += '-';
     }
     return code;
 }

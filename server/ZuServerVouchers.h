@@ -6,6 +6,6 @@
 std::string ZuServerVoucherNormalize(const std::string& code);
 // The digest stored and looked up instead of the code.
 std::string ZuServerVoucherHash(const std::string& code);
-// A random code players can type: "ABCD-2345" (40 bits), without the look-alikes 0/O, 1/I;
-// "" when the generator fails.
-std::string ZuServerNewTypedCode();
+// A random code players can type: `groups` groups of 4 ("ABCD-2345" with 2, 40 bits; at
+// most 4), without the look-alikes 0/O, 1/I; "" when the generator fails.
+std::string ZuServerNewTypedCode(int groups = 2);

@@ -258,7 +258,7 @@ TEST_P(ServerSocial, FriendCodesMakeFriendsBothWays) {
     const ZuXmlNode* code = shown.getChildByType("friend_code");
     ASSERT_NE(code, nullptr) << shown.serialize();
     std::string text = code->getAttrValue("code");
-    ASSERT_TRUE(std::regex_match(text, std::regex("[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}"))) << text;
+    ASSERT_TRUE(std::regex_match(text, std::regex("[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}"))) << text;
     EXPECT_GT(code->getAttrValue("expires_at", 0L), 1700000000);
 
     // Typed without the dash, in lower case, with blanks.
@@ -287,7 +287,7 @@ TEST_P(ServerSocial, FriendCodesMakeFriendsBothWays) {
     };
     const Case refused[] = {
         {a.token, text, "24"},         // one's own
-        {b.token, "ABCD-EFGH", "23"},  // nobody's
+        {b.token, "ABCD-EFGH-JKLM", "23"},  // nobody's
         {b.token, "", "23"},
     };
     for (const Case& r : refused)
@@ -719,6 +719,28 @@ TEST_P(ServerSocialClock, OneLifeAndOneAskPerFriendAndDay) {
     auto q = b.who.auth();
     ZuXmlNode pending = send(world->get("/m/requests.php", q));
     EXPECT_EQ(pending.getChildByType("requests")->children.size(), 4u);
+}
+
+TEST_P(ServerSocialClock, UnknownFriendCodesInARowStopTheTriesForAWhile) {
+    long start = world->now;
+    Linked a = linked("Ann"), b = linked("Bob"), c = linked("Cid");
+    std::string code = friendCode(a);
+    // Nine unknown, then a known one (already friends counts): the count starts again.
+    ASSERT_NE(addFriend(b, code).getChildByType("friend"), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(errorCode(addFriend(b, "ZZZZ-ZZZZ-ZZZ" + std::to_string(2 + i))), "23");
+        EXPECT_NE(addFriend(b, code).getChildByType("friend"), nullptr) << round;
+    }
+    // Ten unknown in a row: even a good code is refused for 15 minutes, for this account only.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(errorCode(addFriend(b, "")), "23");
+    ZuXmlNode refused = addFriend(b, code);
+    EXPECT_EQ(errorCode(refused), "27");
+    EXPECT_EQ(refused.getChildByType("friend"), nullptr);
+    world->now = start + 15 * 60 - 1;
+    EXPECT_EQ(errorCode(addFriend(b, code)), "27");
+    EXPECT_NE(addFriend(c, code).getChildByType("friend"), nullptr);
+    world->now = start + 15 * 60;
+    EXPECT_NE(addFriend(b, code).getChildByType("friend"), nullptr);
 }
 
 TEST_P(ServerSocialClock, WrongPasswordsInARowLockTheNameForAWhile) {
