@@ -1,5 +1,6 @@
 #include "engine/TextureStore.h"
 
+#include <system_error>
 #include <utility>
 
 #include "engine/Files.h"
@@ -21,6 +22,13 @@ public:
         if (handle != 0) renderer().forgetTexture(*this);
     }
 };
+
+// A browser build without threads has no worker to decode on.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
 
 bool sizeIsSane(int width, int height) {
     return width > 0 && height > 0 && width <= kImageMaxSide && height <= kImageMaxSide;
@@ -100,12 +108,17 @@ Ref<Texture> TextureStore::loadFile(const std::string& name, bool inBackground) 
                 return nullptr;
             }
             texture = makeTexture(width, height);
-            if (mKeepPixels) {
-                mDecoding[path] = std::async(std::launch::async, [bytes = std::move(bytes)] {
-                    Image image;
-                    if (!decodeImage(bytes.data(), bytes.size(), image)) image = Image{};
-                    return image;
-                });
+            // Where no worker thread can start, the first upload decodes from the file.
+            if (mKeepPixels && kWorkerThreads) {
+                try {
+                    mDecoding[path] = std::async(std::launch::async, [bytes = std::move(bytes)] {
+                        Image image;
+                        if (!decodeImage(bytes.data(), bytes.size(), image)) image = Image{};
+                        return image;
+                    });
+                } catch (const std::system_error&) {
+                    mDecoding.erase(path);
+                }
             }
         }
     }
