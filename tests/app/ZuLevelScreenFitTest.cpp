@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "SceneBoxes.h"
+#include "app/ZuSceneBoxes.h"
 #include "engine/Host.h"
 #include "engine/Stage.h"
 #include "game/ZuJellyApp.h"
@@ -175,7 +175,7 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
             gear && gear->visible()) {
             const Box corner = drawnBox(gear);
             for (const Part& p : parts) {
-                EXPECT_FALSE(p.box.intersects(corner))
+                EXPECT_FALSE(p.box.overlaps(corner))
                     << p.name << " " << p.box.describe() << " lies under the settings corner "
                     << corner.describe();
             }
@@ -186,10 +186,10 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
             ASSERT_FALSE(p.box.empty()) << p.name << " draws nothing";
             EXPECT_TRUE(p.box.inside(screen))
                 << p.name << " " << p.box.describe() << " leaves the screen " << screen.describe();
-            EXPECT_FALSE(p.box.intersects(board))
+            EXPECT_FALSE(p.box.overlaps(board))
                 << p.name << " " << p.box.describe() << " covers the board " << board.describe();
             for (size_t j = i + 1; j < parts.size(); ++j) {
-                EXPECT_FALSE(p.box.intersects(parts[j].box))
+                EXPECT_FALSE(p.box.overlaps(parts[j].box))
                     << p.name << " " << p.box.describe() << " overlaps " << parts[j].name << " "
                     << parts[j].box.describe();
             }

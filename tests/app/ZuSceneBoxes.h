@@ -1,5 +1,5 @@
-// What the screen tests read off the scene: a node's box on the screen, whether a player
-// sees it, and the labels under a node.
+// What the screen tests read off the scene: a node's box on the screen, what a node and its
+// subtree draw, whether a player sees it, and the labels under a node.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "engine/Node.h"
 #include "engine/ScrollView.h"
+#include "engine/Sprite.h"
 #include "engine/TextLabel.h"
 
 namespace scenebox {
@@ -29,6 +30,19 @@ struct Box {
     }
     float width() const { return right - left; }
     float height() const { return top - bottom; }
+    bool empty() const { return right <= left || top <= bottom; }
+    // Grows to take in `o` (an empty box adds nothing).
+    void add(const Box& o) {
+        if (o.empty()) return;
+        if (empty()) {
+            *this = o;
+            return;
+        }
+        left = std::min(left, o.left);
+        bottom = std::min(bottom, o.bottom);
+        right = std::max(right, o.right);
+        top = std::max(top, o.top);
+    }
     std::string describe() const {
         std::ostringstream s;
         s << "[" << left << "," << bottom << " .. " << right << "," << top << "]";
@@ -47,6 +61,17 @@ inline Box worldBox(const eng::Node* node) {
         b.bottom = std::min(b.bottom, p.y);
         b.top = std::max(b.top, p.y);
     }
+    return b;
+}
+
+// What the node and its subtree draw: the boxes of its visible pictures and texts.
+inline Box drawnBox(const eng::Node* node) {
+    Box b;
+    if (!node || !node->visible() || node->opacity() == 0) return b;
+    if (dynamic_cast<const eng::Sprite*>(node) || dynamic_cast<const eng::TextLabel*>(node)) {
+        b.add(worldBox(node));
+    }
+    for (const auto& child : node->children()) b.add(drawnBox(child.get()));
     return b;
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ZuJellyLevelTestSupport.h"
-#include "app/SceneBoxes.h"
+#include "app/ZuSceneBoxes.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "platform/headless/Headless.h"
@@ -225,7 +225,7 @@ TEST_F(LevelScreen, ElevenRecipeSlotsAllFindTheirPlaces) {
     for (size_t i = 0; i < 11; ++i) {
         const Box box = worldBox(level().receipes[i].viewButton);
         EXPECT_TRUE(box.inside(Box{0, 0, view.width, view.height})) << i << box.describe();
-        EXPECT_FALSE(box.intersects(board)) << i;
+        EXPECT_FALSE(box.overlaps(board)) << i;
         if (i > 0) {
             EXPECT_LE(worldBox(level().receipes[i - 1].viewButton).right, box.left) << i;
         }
