@@ -12,7 +12,15 @@ native=$(realpath "${1:?usage: scripts/web-test.sh NATIVE_BUILD_DIR}")
 server="$native/server/morselmaw-server"
 [ -x "$server" ] || { echo "web-test: no $server (build the native game first)" >&2; exit 1; }
 if [ ! -d tests/web/node_modules/playwright-core ]; then
-  command -v npm >/dev/null || { echo "web-test: npm is needed (Debian package npm)" >&2; exit 1; }
+  # npm is not in scripts/packages.txt: a Node.js installed from elsewhere brings its own,
+  # which Debian's package would conflict with. Debian's is taken only where none is.
+  if ! command -v npm >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "web-test: npm is needed (Debian package npm)" >&2
+      exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+  fi
   (cd tests/web && npm install --no-audit --no-fund --no-package-lock)
 fi
 scripts/web-build.sh "$native/assets"
