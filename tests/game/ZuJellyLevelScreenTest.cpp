@@ -284,6 +284,40 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"WideBoard", {"2 3 4 5 2 3 4", "4 5 2 3 4 5 2", "2 3 4 5 2 3 4"}, 81, 4}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(LevelScreen, PiecesShowOnlyOverTheBoardsCells) {
+    // The tiles are the mask the pieces show through: together they cover the board's
+    // cells and the spacing between them, and end half a spacing past the outer cells,
+    // inside the board's drawn frame, before and after the screen turns.
+    sim::LevelConfig c = config(1);
+    c.assetsDir = MORSELMAW_ASSET_DIR;  // the tile's picture
+    ASSERT_TRUE(load(levelXml(kGrid7), c));
+    for (const char* orientation : {"portrait", "landscape"}) {
+        SCOPED_TRACE(orientation);
+        turn(orientation);
+        ZuJellyLevelVC& l = level();
+        const float pitch = static_cast<float>(l.cellSize + l.cellSpacing);
+        Box cells, mask;
+        for (const auto& cell : l.cells) {
+            ASSERT_NE(cell.tile, nullptr);
+            cells.add(worldBox(cell.tile));
+            bool pictured = false;
+            for (const auto& child : cell.tile->children()) {
+                if (!dynamic_cast<const eng::Sprite*>(child.get())) continue;
+                const Box picture = worldBox(child.get());
+                EXPECT_NEAR(picture.width(), pitch, 1.0f);
+                EXPECT_NEAR(picture.height(), pitch, 1.0f);
+                mask.add(picture);
+                pictured = true;
+            }
+            ASSERT_TRUE(pictured);
+        }
+        const float half = static_cast<float>(l.cellSpacing) / 2 + 1;
+        EXPECT_TRUE(mask.inside(
+            Box{cells.left - half, cells.bottom - half, cells.right + half, cells.top + half}))
+            << "the mask " << mask.describe() << " reaches past the cells " << cells.describe();
+    }
+}
+
 TEST_F(LevelScreen, TurningTheScreenFitsTheBoardToItsNewAreaAndCentresEveryTile) {
     ASSERT_TRUE(load(levelXml(kGrid7), config(1)));
     ZuJellyLevelVC& l = level();
