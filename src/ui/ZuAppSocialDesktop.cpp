@@ -164,9 +164,10 @@ void ZuApp::socialLoginDialog() {
     mLoginNameField = field(*this, content, {0.1f, top}, "login_name", kNameLength);
     mLoginPasswordField = field(*this, content, {0.1f, top + 0.15f}, "login_password", kPasswordLength);
     if (eng::MenuItem* login =
-            createButton(content, {0.2f, top + 0.32f}, {0.6f, 0.12f}, kUnit, "aide_bouton.png")) {
+            createButton(content, {0.1f, top + 0.32f}, {0.8f, 0.12f}, kUnit, "aide_bouton.png")) {
         ZuNodeSetName(login, "socialLoginButton");
-        createLabel(login, {0, 0.15f}, {1, 0.7f}, kUnit, "to_login", ZuLabelCenter, false, true, 1);
+        createLabel(login, {0.05f, 0.1f}, {0.9f, 0.8f}, kUnit, "to_login", ZuLabelCenter, false,
+                    true, 1);
         login->setCallback([this](eng::MenuItem*) {
             const std::string name = mLoginNameField ? mLoginNameField->text() : "";
             const std::string password = mLoginPasswordField ? mLoginPasswordField->text() : "";

@@ -92,7 +92,7 @@ void ZuApp::socialInvitationRow() {
     if (eng::MenuItem* add =
             createButton(row, {0.58f, 0.18f}, {0.38f, 0.64f}, kUnit, "envoi_vies_bouton_envoyer.png")) {
         ZuNodeSetName(add, "envoi_vies_invite_add");
-        createLabel(add, {0.1f, 0.2f}, {0.8f, 0.6f}, kUnit, "add_friend", ZuLabelCenter, false,
+        createLabel(add, {0.05f, 0.05f}, {0.9f, 0.9f}, kUnit, "add_friend", ZuLabelCenter, false,
                     true, 1);
         add->setCallback([this](eng::MenuItem* s) { friendCodeDialog(s); });
     }

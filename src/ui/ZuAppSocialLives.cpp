@@ -44,7 +44,7 @@ eng::ScrollView* ZuApp::socialDialogFrame(const std::string& scrollName, const s
     initDialogBgView(kFrame, title, {0, 0});
     ZuDialog* dialog = topDialog();
     if (!dialog || !dialog->content) return nullptr;
-    // Over the background, so the list shows above the frame's picture.
+    // The frame's place: over the background, whose picture is opaque, so the list shows.
     eng::MenuItem* ghost = createGhostImage(dialog->root.get(), kFrame);
     eng::MenuItem* listBg = createButtonColored(ghost, kListColour, false);
     ZuNodeSetName(listBg, "envoi_vies_scroll_bg");

@@ -16,6 +16,19 @@ constexpr int kTagSelectAll = -1;
 constexpr int kTagCollect = -2;
 constexpr double kLivesButtonDelay = 0.5;
 
+// The server's words on one line: a label wraps at its box's width, and a row's box is low.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ') {
+            out += "\xc2\xa0";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void setChecked(ZuRequest& r, bool on) {
     r.selected = on;
     if (r.checkNode) r.checkNode->setVisible(on);
@@ -74,11 +87,11 @@ void ZuApp::webRequestsUpdated(bool failed, bool hadRows) {
         r.pictureNode = picture == r.pictureFile ? nullptr : image;
         ZuNodeSetName(createImage(row, "gamestart_cadre_joueur.png"), "envoi_vies_slot_picture_frame");
         eng::MenuItem* title = createLabel(row, "", ZuLabelCenter, false, false, 1);
-        setLabelText(title, r.title, false);
+        setLabelText(title, oneLine(r.title), false);
         setLabelColor(title, mColorTeal);
         ZuNodeSetName(title, "envoi_vies_slot_title");
         eng::MenuItem* description = createLabel(row, "", ZuLabelCenter, false, false, 1);
-        setLabelText(description, r.description, false);
+        setLabelText(description, oneLine(r.description), false);
         setLabelColor(description, mColorBlue);
         ZuNodeSetName(description, "envoi_vies_slot_description");
         ZuNodeSetName(createImage(row, r.type == ZuRequest::kTypeMessage ? "messages_picto message.png"

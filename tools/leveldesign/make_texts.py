@@ -273,7 +273,8 @@ ONLINE = {
                        "Une nouvelle version est sortie : mettez le jeu à jour."),
 }
 
-# Friends: the link, sending and asking lives, the messages, the invitation codes.
+# Friends: the link, sending and asking lives, the messages, the invitation codes. Texts of
+# small buttons and titles keep to one line (no-break spaces): a label wraps at its box.
 SOCIAL = {
     "connection": ("Friends", "Amis"),
     "deconnection": ("Log out", "Déconnexion"),
@@ -283,19 +284,19 @@ SOCIAL = {
     "to_logout": ("Log out", "Se déconnecter"),
     "fbe:deviceerror": ("No connection. Try again later.", "Pas de connexion. Réessayez plus tard."),
     "invite_friends_button": ("Ask your friends", "Demandez à vos amis"),
-    "shareCredits": ("Send lives", "Envoyer des vies"),
-    "requestCredits": ("Ask for lives", "Demander des vies"),
+    "shareCredits": ("Send\u00a0lives", "Envoyer\u00a0des\u00a0vies"),
+    "requestCredits": ("Ask\u00a0for\u00a0lives", "Demander\u00a0des\u00a0vies"),
     "Messages": ("Messages", "Messages"),
-    "selectAll": ("Select all", "Tout choisir"),
+    "selectAll": ("Select\u00a0all", "Tout\u00a0choisir"),
     "toSend": ("Send", "Envoyer"),
     "toCollect": ("Collect", "Récupérer"),
-    "my_friend_code": ("Your code", "Votre code"),
+    "my_friend_code": ("Your\u00a0code", "Votre\u00a0code"),
     "friend_code_hint": ("A friend's code", "Code d'un ami"),
     "add_friend": ("Add", "Ajouter"),
     "friend_added": ("You are friends now!", "Vous êtes amis !"),
     "login_name": ("Name", "Nom"),
     "login_password": ("Password", "Mot de passe"),
-    "to_login": ("Log in", "Se connecter"),
+    "to_login": ("Log\u00a0in", "Se\u00a0connecter"),
 }
 
 # Every table of texts, by screen.
