@@ -650,7 +650,9 @@ public:
     void socialLogin(const std::string& name, const std::string& password);
     void socialLoginDialog();
     void socialLoginClose();
-    void socialShareDialog(const std::string& message, const std::string& recipients);
+    // The names of the friends with these ids (joined by ","), for the invitation screen.
+    std::string socialRecipientNames(const std::string& recipients);
+    void socialShareDialog(const std::string& message, const std::string& names);
     eng::Ref<eng::TextInput> mLoginNameField, mLoginPasswordField;
     // The place of the friend rows, request rows and ranking rows; false for other nodes.
     bool socialNodeLayout(eng::Node* node);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/Actions.h"
 #include "engine/Files.h"
 #include "engine/Host.h"
 #include "engine/Http.h"
@@ -196,15 +197,8 @@ void ZuApp::socialLoginClose() {
 
 // ---- the invitation ----
 
-void ZuApp::socialShareDialog(const std::string& message, const std::string& recipients) {
-    ZuTraceScope trace(kTraceFile, "socialShareDialog");
-    initDialogView();
-    initDialogBgView(kBackground, "toSend", {0.1f, 0.2f});
-    ZuDialog* dialog = topDialog();
-    if (!dialog || !dialog->content) return;
-    eng::Node* content = dialog->content.get();
-    ZuNodeSetName(content, "socialShareDialog");
-    // Who the friends are: their names, as the friend dialog listed them.
+std::string ZuApp::socialRecipientNames(const std::string& recipients) {
+    // Who the friends are: their names, as the friend dialog or the ranking listed them.
     std::string names;
     for (const auto& id : ZuStringSplit(recipients, ',')) {
         std::string name = id;
@@ -216,6 +210,17 @@ void ZuApp::socialShareDialog(const std::string& message, const std::string& rec
         }
         names += (names.empty() ? "" : ", ") + name;
     }
+    return names;
+}
+
+void ZuApp::socialShareDialog(const std::string& message, const std::string& names) {
+    ZuTraceScope trace(kTraceFile, "socialShareDialog");
+    initDialogView();
+    initDialogBgView(kBackground, "toSend", {0.1f, 0.2f});
+    ZuDialog* dialog = topDialog();
+    if (!dialog || !dialog->content) return;
+    eng::Node* content = dialog->content.get();
+    ZuNodeSetName(content, "socialShareDialog");
     eng::MenuItem* text = createLabel(content, {0.1f, 0.2f}, {0.8f, 0.3f}, kUnit, "", ZuLabelCenter,
                                       false, false, 3);
     const std::string shown = message.empty() ? names : message + '\n' + names;
@@ -255,7 +260,12 @@ void ZuSocialDesktopInstall() {
                             eng::Stage::get().startRendering();
                             const std::string message = a.empty() ? "" : eng::hostString(a[0]);
                             const std::string recipients = a.size() < 3 ? "" : eng::hostString(a[2]);
-                            if (gZuApp) gZuApp->socialShareDialog(message, recipients);
+                            if (!gZuApp) return eng::HostValue{};
+                            // Named now, shown after the friend dialog that asked has closed.
+                            const std::string names = gZuApp->socialRecipientNames(recipients);
+                            gZuApp->runAction(eng::act::call([message, names] {
+                                if (gZuApp) gZuApp->socialShareDialog(message, names);
+                            }));
                             return eng::HostValue{};
                         });
     host.registerMethod(cls, "fbDisconnectJNI", "()V", [](const eng::HostArgs&) {

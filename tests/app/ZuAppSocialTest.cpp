@@ -14,22 +14,12 @@
 #include "support/LoopbackHttpServer.h"
 #include "ui/ZuAppWorldTestSupport.h"
 #include "ui/ZuBridge.h"
-#include "ui/ZuVCTestSupport.h"
+#include "ui/ZuAppSocialTestSupport.h"
 #include "utils/ZuString.h"
 
 namespace {
 
-const char* const kSocialPictures[] = {
-    "startup_connexion_facebook.png", "fb_fond pop up.png", "fb_picto facebook.png",
-    "fond_popup_loader.png", "fb_picto en cours.png", "fb_fond valide.png",
-    "envoi_vies_cadre.png", "envoi_vies_bouton_select_all.png", "envoi_vies_bouton_envoyer.png",
-    "envoi_vies_coche_ligne.png", "envoi_vies_logo_envoyer_des_vies.png", "slot_amis.png",
-    "envoi_vies_ligne_tableau.png", "messages_logo messages.png", "messages_picto message.png",
-    "envoi_vies_icone_vie.png", "gamestart_ligne classement.png", "gamestart_cadre_joueur.png",
-    "gamestart_cadre_joueur_best.png", "gamestart_envoie de vie.png", "default_user.jpg",
-    "gamestart_fond.png", "gamestart_cadre_classement.png", "invite_your_friends.png",
-    "fb_fond pop up connexion reussie.png", "fb_bouton ok.png",
-};
+using socialtest::childNamed;
 
 const char* const kLinkedPlayer =
     "<id_inscri>42</id_inscri><zu_key>k3y</zu_key><player id=\"7\" isVirtualUser=\"0\"/>";
@@ -38,15 +28,6 @@ class SocialGame : public ZuJellyApp {
 public:
     void updateBgMusic(long) override {}
 };
-
-eng::Node* childNamed(eng::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    for (const auto& c : node->children()) {
-        if (ZuNodeGetName(c.get()) == name) return c.get();
-        if (eng::Node* found = childNamed(c.get(), name)) return found;
-    }
-    return nullptr;
-}
 
 bool holdsImage(eng::Node* node, const std::string& file) {
     for (const auto& c : node->children()) {
@@ -61,7 +42,7 @@ protected:
         package("world.xml");
         package("levels.xml");
         package("shop.xml");
-        for (const char* name : kSocialPictures) uitest::writePng(bundle, name, 40, 40);
+        socialtest::writeSocialPictures(bundle);
         server.setHandler([this](const test::HttpExchange& r) {
             std::lock_guard<std::mutex> lock(mutex);
             const auto it = answers.find(r.path);

@@ -8,33 +8,14 @@
 #include "engine/Menu.h"
 #include "online/OnlineTestSupport.h"
 #include "ui/ZuBridge.h"
-#include "ui/ZuVCTestSupport.h"
+#include "ui/ZuAppSocialTestSupport.h"
 #include "utils/ZuString.h"
 
 namespace {
 
+using socialtest::childNamed;
+
 using online::OnlineTest;
-
-// The pictures the social dialogs show, so their rows have a size.
-const char* const kSocialPictures[] = {
-    "startup_connexion_facebook.png", "fb_fond pop up.png", "fb_picto facebook.png",
-    "fond_popup_loader.png", "fb_picto en cours.png", "fb_fond valide.png",
-    "envoi_vies_cadre.png", "envoi_vies_bouton_select_all.png", "envoi_vies_bouton_envoyer.png",
-    "envoi_vies_coche_ligne.png", "envoi_vies_logo_envoyer_des_vies.png", "slot_amis.png",
-    "envoi_vies_ligne_tableau.png", "messages_logo messages.png", "messages_picto message.png",
-    "envoi_vies_icone_vie.png", "gamestart_ligne classement.png", "gamestart_cadre_joueur.png",
-    "gamestart_cadre_joueur_best.png", "gamestart_envoie de vie.png", "default_user.jpg",
-    "gamestart_fond.png", "gamestart_cadre_classement.png", "map_messages.png",
-};
-
-eng::Node* childNamed(eng::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    for (const auto& c : node->children()) {
-        if (ZuNodeGetName(c.get()) == name) return c.get();
-        if (eng::Node* found = childNamed(c.get(), name)) return found;
-    }
-    return nullptr;
-}
 
 void press(const std::string& name) {
     eng::MenuItem* item = ZuNodeAsMenuItem(ZuNodeGetByName(name));
@@ -45,7 +26,7 @@ void press(const std::string& name) {
 class Friends : public OnlineTest {
 protected:
     Friends() {
-        for (const char* name : kSocialPictures) uitest::writePng(bundle, name, 40, 40);
+        socialtest::writeSocialPictures(bundle);
     }
 
     // The game of one player over its own folder, with the host's login and invitation
