@@ -5,6 +5,8 @@
 
 #include "engine/Actions.h"
 #include "engine/Shapes.h"
+#include "engine/Sprite.h"
+#include "engine/TextureStore.h"
 #include "ui/ZuApp.h"
 #include "utils/ZuUtilsTrace.h"
 
@@ -39,8 +41,18 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
         const bool near = left < edges.y + f * width && left + width > edges.x - f * width;
         eng::Ref<eng::Node>& planet = mWorldsPlanets[static_cast<size_t>(w)];
         if (!near) {
-            if (planet) ZuNodeDestroy(planet.get());
-            planet = nullptr;
+            if (planet) {
+                // The planet's picture goes with it: left to the cache, the pictures of
+                // every world passed in the last seconds of a long scroll stay in memory.
+                // Only a picture of its own: a shared atlas stays.
+                const eng::Sprite* sprite = ZuNodeButtonSprite(planet.get());
+                const eng::Texture* picture = sprite ? sprite->texture() : nullptr;
+                const bool own =
+                    picture && picture->key().find("planetes_map_") != std::string::npos;
+                ZuNodeDestroy(planet.get());
+                planet = nullptr;
+                if (own) eng::TextureStore::get().remove(picture);
+            }
             nodeHide(path);
             continue;
         }
