@@ -79,15 +79,17 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     if (!picture.empty()) app->createImage(content, {0.5f, 1.2f}, {2, 2}, kGrid, picture);
 
     // Stars: the grey ones always, the lit ones over them, shown by dialogPopupUpdate.
+    // A row under the title's band, so that none covers the title.
+    const eng::Vec2 starSize{1.15f, 1.15f};
     for (int i = 1; i <= 3; ++i) {
-        const eng::Vec2 place{2.5f + 1.6f * static_cast<float>(i), 1.2f};
+        const eng::Vec2 place{1.85f + 1.3f * static_cast<float>(i), 1.85f};
         if (eng::MenuItem* grey =
-                app->createImage(content, place, {1.5f, 1.5f}, kGrid,
+                app->createImage(content, place, starSize, kGrid,
                                  "gamestart_etoile_grise_" + ZuStringConvert(i) + ".png")) {
             ZuNodeSetName(grey, greyStarName(i));
         }
         if (eng::MenuItem* lit =
-                app->createImage(content, place, {1.5f, 1.5f}, kGrid,
+                app->createImage(content, place, starSize, kGrid,
                                  "gamestart_etoile_" + ZuStringConvert(i) + ".png")) {
             ZuNodeSetName(lit, starName(i));
             lit->setVisible(false);

@@ -491,13 +491,14 @@ const LevelDialogRow kLevelDialogRows[] = {
     {"level_dialog_middle", {1, 4.7f}, {8, 2.4f}, {0.4f, 4.7f}, {6.2f, 2.4f}},
     {"level_dialog_character", {3, 4.7f}, {4, 2.4f}, {1.5f, 4.7f}, {4, 2.4f}},
     {"level_dialog_main", {3, 7.3f}, {4, 1.5f}, {1.5f, 7.3f}, {4, 1.5f}},
-    {"level_dialog_ranking_frame", {0.5f, 9}, {9, 2.6f}, {6.9f, 3}, {3, 8.5f}},
+    // In landscape the column stays on the frame's paper, clear of its rim.
+    {"level_dialog_ranking_frame", {0.5f, 9}, {9, 2.6f}, {6.8f, 3.1f}, {2.6f, 7.8f}},
     // In portrait the end dialog's frame is nearly square: the ranking's word gets the
     // height a small phone needs to show it readably, the prompt starts under it.
-    {"level_dialog_ranking_label", {1, 9.05f}, {8, 0.75f}, {7.35f, 3.6f}, {2.1f, 0.6f}},
-    {"level_dialog_ranking_strip", {0.5f, 9.6f}, {9, 2}, {7.35f, 4.3f}, {2.1f, 6.9f}},
-    {"level_dialog_ranking_prompt", {0.8f, 9.85f}, {5, 1.65f}, {7.4f, 5}, {2, 3}},
-    {"level_dialog_ranking_connect", {5.9f, 10}, {3.4f, 1.1f}, {7.35f, 9}, {2.1f, 1}},
+    {"level_dialog_ranking_label", {1, 9.05f}, {8, 0.75f}, {7.05f, 3.6f}, {2.1f, 0.6f}},
+    {"level_dialog_ranking_strip", {0.5f, 9.6f}, {9, 2}, {7.05f, 4.3f}, {2.1f, 6.4f}},
+    {"level_dialog_ranking_prompt", {0.8f, 9.85f}, {5, 1.65f}, {7.1f, 5}, {2, 3}},
+    {"level_dialog_ranking_connect", {5.9f, 10}, {3.4f, 1.1f}, {7.05f, 9}, {2.1f, 1}},
 };
 
 }  // namespace

@@ -81,6 +81,18 @@ void collect(eng::Node* node, std::vector<eng::Node*>& buttons, std::vector<eng:
     for (const auto& child : node->children()) collect(child.get(), buttons, mascots);
 }
 
+// The parts of a level dialog laid out by name on its panel.
+void collectPictures(eng::Node* node, std::vector<eng::Node*>& out) {
+    for (const auto& child : node->children()) {
+        if (!child->visible()) continue;
+        const std::string name = ZuNodeGetName(child.get());
+        if (dynamic_cast<eng::MenuItem*>(child.get()) && name.compare(0, 13, "level_dialog_") == 0) {
+            out.push_back(child.get());
+        }
+        collectPictures(child.get(), out);
+    }
+}
+
 class OfflineGame : public ZuJellyApp {
 public:
     OfflineGame() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
@@ -250,6 +262,18 @@ TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
                                           << box.describe() << " leaves the panel "
                                           << panelBox.describe();
         parts.emplace_back(button, "the button \"" + ZuNodeGetName(button) + "\"");
+    }
+    // The level dialogs' parts stay on the panel too (a frame running past the panel's
+    // edge hangs over the screen below). The corner badges of the other frames straddle
+    // their rim on purpose.
+    std::vector<eng::Node*> pictures;
+    collectPictures(panel, pictures);
+    for (eng::Node* picture_ : pictures) {
+        if (!shown(picture_) || inList(picture_)) continue;
+        const Box box = worldBox(picture_);
+        EXPECT_TRUE(box.inside(panelBox)) << "the picture \"" << ZuNodeGetUserData(picture_).imageName
+                                          << "\" " << box.describe() << " leaves the panel "
+                                          << panelBox.describe();
     }
     size_t texts = 0;
     for (eng::TextLabel* label : labels) {

@@ -489,8 +489,9 @@ void ZuAddDialogImages(std::vector<ZuUiImage>& out) {
         "no-lives buy button");
     add(out, dlg, "bouton_orange_big.png", 480, 140, ZuPaintButton(ZuRgb(0xff9a2a)),
         "end banner offer button");
+    // Upright for phones held upright: the end dialog's rows are those of the start dialog.
     add(out, dlg, "aide_fond.png", 649, 620, ZuPaintPanel(frame(0x7fc867, 0xf9a657)),
-        "help, end and no-lives dialog frame");
+        "help, end and no-lives dialog frame", 620, 900);
     add(out, dlg, "aide_bouton.png", 400, 110, ZuPaintButton(ZuRgb(0xff9a2a)),
         "help and promotion code buttons");
     for (int i = 1; i <= 3; ++i) {
