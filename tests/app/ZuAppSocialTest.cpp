@@ -401,3 +401,30 @@ TEST_F(Social, ALinkedPlayersIndicatorTurnsIntoTheDoneMarkAfterTheWorldDownload)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Social, DisconnectingWaitsForTheServerThenOffersTheConnectButtonAgain) {
+    open();
+    EXPECT_EQ(game->mFbConnectButton, nullptr);
+    game->fbDisconnectDialogAction(nullptr);
+    // The server unlinks: from now on every user record says so.
+    const std::string unlinked =
+        "<root><id_inscri>42</id_inscri><zu_key>k3y</zu_key>"
+        "<player id=\"7\" isVirtualUser=\"1\"/></root>";
+    answer("/m/fb_deconnect.php", unlinked);
+    answer("/m/app_open.php", unlinked);
+    press("fbDisconnectButton");
+    // The host forgets the login at once; the waiting dialog stays until the server answers.
+    EXPECT_TRUE(game->connectDialogWaiting);
+    EXPECT_EQ(game->getServiceParam(ServiceParam::access_token), "");
+    settle();
+    EXPECT_FALSE(game->connectDialogWaiting);
+    EXPECT_EQ(sentTo("/m/fb_deconnect.php").size(), 1u);
+    EXPECT_FALSE(game->socialLinked());
+    EXPECT_EQ(game->topDialog(), nullptr);
+    EXPECT_NE(game->mFbConnectButton, nullptr);
+    EXPECT_FALSE(game->mSendLivesButton->visible());
+}
+
+}  // namespace
