@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/ZuOfflineGame.h"
 #include "app/ZuSceneBoxes.h"
 #include "engine/Files.h"
 #include "engine/Host.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-using scenebox::Box;
-using scenebox::collectLabels;
-using scenebox::inList;
-using scenebox::shown;
-using scenebox::within;
-using scenebox::worldBox;
+using namespace scenebox;
 
 // A line of text shorter than this many screen pixels is too small to read, whatever the
 // screen: its capitals are then about 8 pixels high.
@@ -93,13 +89,6 @@ void collectPictures(eng::Node* node, std::vector<eng::Node*>& out) {
     }
 }
 
-class OfflineGame : public ZuJellyApp {
-public:
-    OfflineGame() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
-
-protected:
-    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
-};
 
 class DialogFit : public apptest::AppTest,
                   public ::testing::WithParamInterface<std::tuple<KindCase, eng::Size>> {
@@ -121,11 +110,8 @@ protected:
     }
 
     void start() {
-        ZuJellyAppFollowStageSize();
-        auto made = eng::make<OfflineGame>();
-        ASSERT_TRUE(made->init());
-        eng::Stage::get().runScene(ZuApp::scene(made));
-        game = made.get();
+        game = screentest::startOfflineGame();
+        ASSERT_NE(game, nullptr);
         headless.advance(3);
     }
 
@@ -224,7 +210,7 @@ protected:
         holder = top()->root.get();
     }
 
-    OfflineGame* game = nullptr;
+    screentest::OfflineGame* game = nullptr;
 };
 
 TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZuOfflineGame.h"
 #include "app/ZuSceneBoxes.h"
 #include "engine/Files.h"
 #include "engine/Host.h"
@@ -68,14 +69,6 @@ bool looksLikeId(const std::string& text) {
     return std::regex_match(text, id);
 }
 
-class OfflineGame : public ZuJellyApp {
-public:
-    OfflineGame() { setServerHost("127.0.0.1:" + std::to_string(test::closedLoopbackPort())); }
-
-protected:
-    // Nothing goes to the game server: its refusals would arrive in real time.
-    bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
-};
 
 class ScreenTexts : public apptest::AppTest, public ::testing::WithParamInterface<Setting> {
 protected:
@@ -142,11 +135,8 @@ protected:
     }
 
     void start() {
-        ZuJellyAppFollowStageSize();
-        auto made = eng::make<OfflineGame>();
-        ASSERT_TRUE(made->init());
-        eng::Stage::get().runScene(ZuApp::scene(made));
-        game = made.get();
+        game = screentest::startOfflineGame();
+        ASSERT_NE(game, nullptr);
     }
 
     // Every visible label of the scene against the rules; `screen` names the place. The
@@ -250,7 +240,7 @@ protected:
 
     std::map<std::string, std::string> ids;  // the language file: id -> text
     std::map<std::string, std::string> foreign;  // English text -> its id, where the language differs
-    OfflineGame* game = nullptr;
+    screentest::OfflineGame* game = nullptr;
 };
 
 TEST_P(ScreenTexts, TheStartUpAndTheDialogsOutsideALevel) {
