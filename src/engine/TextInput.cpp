@@ -172,7 +172,13 @@ void TextInput::setContentSize(Size size) {
     refresh();
 }
 
+void TextInput::setSecret(bool secret) {
+    mSecret = secret;
+    refresh();
+}
+
 void TextInput::refresh() {
+    if (mSecret) mMask.assign(length(), '*');
     if (!mLabel) return;
     mLabel->setText(displayedText());
     mLabel->setColor(displayedColor());

@@ -48,9 +48,16 @@ public:
     void setMaxLength(size_t characters);
     size_t maxLength() const { return mMaxLength; }
 
+    // A secret field (a password) shows one '*' per character, never the text itself.
+    void setSecret(bool secret);
+    bool secret() const { return mSecret; }
+
     // What the field shows now.
     bool showsPlaceholder() const { return mText.empty(); }
-    const std::string& displayedText() const { return showsPlaceholder() ? mPlaceholder : mText; }
+    const std::string& displayedText() const {
+        if (showsPlaceholder()) return mPlaceholder;
+        return mSecret ? mMask : mText;
+    }
     Color3 displayedColor() const { return showsPlaceholder() ? mPlaceholderColor : mTextColor; }
 
     // ---- drawing ----
@@ -99,6 +106,8 @@ private:
     Color3 mTextColor{0, 0, 0};
     Color3 mPlaceholderColor{166, 166, 166};
     size_t mMaxLength = 0;
+    bool mSecret = false;
+    std::string mMask;  // what a secret field shows
     float mFontSize = 0;
     Ref<TextLabel> mLabel;
     Callback mOnChange, mOnReturn;

@@ -164,6 +164,8 @@ void ZuApp::socialLoginDialog() {
     const float top = 0.22f + 0.12f * static_cast<float>(shown);
     mLoginNameField = field(*this, content, {0.1f, top}, "login_name", kNameLength);
     mLoginPasswordField = field(*this, content, {0.1f, top + 0.15f}, "login_password", kPasswordLength);
+    // Someone may be looking over the player's shoulder.
+    if (mLoginPasswordField) mLoginPasswordField->setSecret(true);
     if (eng::MenuItem* login =
             createButton(content, {0.1f, top + 0.32f}, {0.8f, 0.12f}, kUnit, "aide_bouton.png")) {
         ZuNodeSetName(login, "socialLoginButton");

@@ -172,6 +172,30 @@ TEST_F(TextInputTest, PlaceholderShowsInItsColourUntilThereIsText) {
     EXPECT_EQ(field->label()->text(), "XXXX-XXX");
 }
 
+TEST_F(TextInputTest, ASecretFieldShowsOneStarPerCharacterButKeepsTheText) {
+    auto field = addField();
+    auto font = eng::BitmapFont::parse(kFont, "field");
+    ASSERT_TRUE(font);
+    font->setPage(0, eng::make<eng::Texture>(64, 64));
+    field->setFont(font, 10);
+    field->setSecret(true);
+    field->focus();
+    input.typeText("1\xc3\xa9" "2");  // a two-byte character counts once
+    EXPECT_EQ(field->text(), "1\xc3\xa9" "2");
+    EXPECT_EQ(field->label()->text(), "***");
+    input.pressDelete(1);
+    EXPECT_EQ(field->label()->text(), "**");
+    // Text set by the program is hidden too, and the placeholder still shows when empty.
+    field->setText("2121");
+    EXPECT_EQ(field->label()->text(), "****");
+    field->setText("");
+    EXPECT_EQ(field->label()->text(), "XXXX-XXX");
+    // Turned off, the text itself shows again.
+    field->setText("12");
+    field->setSecret(false);
+    EXPECT_EQ(field->label()->text(), "12");
+}
+
 TEST_F(TextInputTest, LabelIsCentredAndALineIsTheFontSizeHigh) {
     auto field = addField();
     auto font = eng::BitmapFont::parse(kFont, "field");
