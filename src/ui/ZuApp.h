@@ -966,6 +966,8 @@ extern bool gZuAppDidComeBackFromBackground;
 
 // The last 20 services started, oldest first (the crash report sends them).
 const std::deque<ZuService>& ZuAppGetServiceHistory();
+// The same as the report's text, "kind<br>_kind<br>...", kept up to date as services start.
+const std::string& ZuAppGetServiceHistoryText();
 
 // Background and foreground: rendering stops and restarts, the level pauses and resumes.
 // The backend stops stepping frames while the stage is in the background.

@@ -19,10 +19,33 @@ std::deque<ZuService>& serviceHistory() {
     return history;
 }
 
-void rememberStarted(const ZuService& service) {
+// The history's text, and the length of each entry's part of it, oldest first.
+struct HistoryText {
+    std::string text;
+    std::deque<size_t> lengths;
+};
+HistoryText& serviceHistoryText() {
+    static HistoryText history;
+    return history;
+}
+
+void rememberStarted(const ZuService& service, const std::string& description) {
     auto& history = serviceHistory();
     history.push_back(service);
-    while (history.size() > static_cast<size_t>(ZuApp::kServiceHistorySize)) history.pop_front();
+    auto& text = serviceHistoryText();
+    const size_t before = text.text.size();
+    if (!text.lengths.empty()) text.text += "_";
+    text.text += description;
+    text.text += "<br>";
+    text.lengths.push_back(text.text.size() - before);
+    while (history.size() > static_cast<size_t>(ZuApp::kServiceHistorySize)) {
+        history.pop_front();
+        // The next entry loses the "_" that joined it to the one dropped.
+        const size_t cut = text.lengths.front() + (text.lengths.size() > 1 ? 1 : 0);
+        text.text.erase(0, cut);
+        text.lengths.pop_front();
+        if (!text.lengths.empty()) text.lengths.front() -= 1;
+    }
 }
 
 bool contains(const std::vector<ZuService>& list, const ZuService& service) {
@@ -35,6 +58,10 @@ const std::deque<ZuService>& ZuAppGetServiceHistory() {
     return serviceHistory();
 }
 
+const std::string& ZuAppGetServiceHistoryText() {
+    return serviceHistoryText().text;
+}
+
 void ZuApp::resetServiceState() {
     serviceList.clear();
     servicesInProgress = 0;
@@ -45,6 +72,7 @@ void ZuApp::resetServiceState() {
     webRetryDelay = 0;
     webLastFailureTime = 0;
     serviceHistory().clear();
+    serviceHistoryText() = HistoryText{};
 }
 
 // ---- queueing ----
@@ -159,7 +187,7 @@ void ZuApp::drainServices(double now) {
 
 void ZuApp::invokeService(const ZuService& service) {
     ZuTraceScope trace(kTraceFile, "invokeService", service.kind, getServiceDescription(service));
-    rememberStarted(service);
+    rememberStarted(service, getServiceDescription(service));
     updateCrashFacts();
     ++servicesInProgress;
     lastServiceTime = ZuTimeGetSeconds();

@@ -270,31 +270,65 @@ void ZuApp::downloadImg(const std::string& url, const std::string& localName) {
 
 // ---- the crash report ----
 
+namespace {
+
+// What the report's facts are made of, as read at the last service started.
+struct CrashInputs {
+    std::string baseUrl, installationId, key, deviceId, accessToken, version, caFile;
+    long width = 0, height = 0, currentLevel = 0, currentMap = 0;
+    bool operator==(const CrashInputs& o) const {
+        return baseUrl == o.baseUrl && installationId == o.installationId && key == o.key &&
+               deviceId == o.deviceId && accessToken == o.accessToken && version == o.version &&
+               caFile == o.caFile && width == o.width && height == o.height &&
+               currentLevel == o.currentLevel && currentMap == o.currentMap;
+    }
+};
+
+}  // namespace
+
 void ZuApp::updateCrashFacts() {
     using P = ServiceParam;
-    ZuCrashFacts facts;
+    // Every service started comes here: the address and the facts are made again only when
+    // something they are made of changed (or someone else prepared the report since).
+    static CrashInputs last;
+    static long lastGeneration = -1;
+    CrashInputs now;
+    now.baseUrl = getWebServiceBaseUrl();
+    now.installationId = getServiceParam(P::zu_auth_id_inscri);
+    now.key = getServiceParam(P::zu_auth_key);
     // Read as stored: a report must not make the device id (and write the file) itself.
-    const std::string device = getConfigParamAsString(getServiceParamName(P::device_id));
-    facts.url = getWebServiceBaseUrl() + "/m/errorlog.php?" +
-                getServiceParamUrlRequest(P::zu_auth_id_inscri) +
-                getServiceParamUrlRequest(P::zu_auth_key) +
-                (device.empty() ? "" : getServiceParamUrlRequest(getServiceParamName(P::device_id), device)) +
-                getServiceParamUrlRequest(P::access_token) + getServiceParamUrlRequest(P::os) +
-                getServiceParamUrlRequest(P::version);
-    facts.caFile = eng::Http::get().caFile();
-    facts.width = static_cast<long>(contentSize().width);
-    facts.height = static_cast<long>(contentSize().height);
-    facts.currentLevel = currentLevelId;
-    facts.currentMap = currentWorldId;
-    facts.installationId = getServiceParam(P::zu_auth_id_inscri);
-    facts.deviceId = device;
-    bool first = true;
-    for (const auto& s : ZuAppGetServiceHistory()) {
-        if (!first) facts.serviceHistory += "_";
-        facts.serviceHistory += getServiceDescription(s) + "<br>";
-        first = false;
+    now.deviceId = getConfigParamAsString(getServiceParamName(P::device_id));
+    now.accessToken = getServiceParam(P::access_token);
+    now.version = getServiceParam(P::version);
+    now.caFile = eng::Http::get().caFile();
+    now.width = static_cast<long>(contentSize().width);
+    now.height = static_cast<long>(contentSize().height);
+    now.currentLevel = currentLevelId;
+    now.currentMap = currentWorldId;
+    if (lastGeneration == ZuCrashPreparedGeneration() && now == last) {
+        ZuCrashSetServiceHistory(ZuAppGetServiceHistoryText());
+        return;
     }
+    ZuCrashFacts facts;
+    // As getServiceParamUrlRequest(p) would write them: an empty one is left out.
+    const auto param = [](P p, const std::string& value) {
+        return value.empty() ? std::string() : getServiceParamUrlRequest(getServiceParamName(p), value);
+    };
+    facts.url = now.baseUrl + "/m/errorlog.php?" + param(P::zu_auth_id_inscri, now.installationId) +
+                param(P::zu_auth_key, now.key) + param(P::device_id, now.deviceId) +
+                param(P::access_token, now.accessToken) + getServiceParamUrlRequest(P::os) +
+                param(P::version, now.version);
+    facts.caFile = now.caFile;
+    facts.width = now.width;
+    facts.height = now.height;
+    facts.currentLevel = now.currentLevel;
+    facts.currentMap = now.currentMap;
+    facts.installationId = now.installationId;
+    facts.deviceId = now.deviceId;
+    facts.serviceHistory = ZuAppGetServiceHistoryText();
     ZuCrashPrepare(facts);
+    last = std::move(now);
+    lastGeneration = ZuCrashPreparedGeneration();
 }
 
 // ---- sent outside the queue ----

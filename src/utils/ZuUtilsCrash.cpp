@@ -32,6 +32,7 @@ std::atomic<bool> gCrashRequestSent{false};
 std::atomic<bool> gCrashDone{false};
 std::atomic<int> gHandlerEntries{0};
 std::atomic<double> gCrashDeadline{0};
+long gPreparedGeneration = 0;
 
 void copyCut(char* to, size_t capacity, const std::string& from) {
     const size_t n = std::min(from.size(), capacity - 1);
@@ -132,6 +133,15 @@ void ZuCrashPrepare(const ZuCrashFacts& facts) {
     copyCut(gFacts.installationId, kTextSize, facts.installationId);
     copyCut(gFacts.deviceId, kTextSize, facts.deviceId);
     copyCut(gFacts.serviceHistory, kHistorySize, facts.serviceHistory);
+    ++gPreparedGeneration;
+}
+
+long ZuCrashPreparedGeneration() {
+    return gPreparedGeneration;
+}
+
+void ZuCrashSetServiceHistory(const std::string& history) {
+    copyCut(gFacts.serviceHistory, kHistorySize, history);
 }
 
 void ZuCrashSetPlayerName(const std::string& name) {

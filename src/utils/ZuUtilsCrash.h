@@ -20,6 +20,11 @@ struct ZuCrashFacts {
     std::string serviceHistory;  // "kind<br>_kind<br>..." oldest first
 };
 void ZuCrashPrepare(const ZuCrashFacts& facts);
+// Counts the calls of ZuCrashPrepare, so one who prepared the facts can tell whether
+// someone else has prepared others since.
+long ZuCrashPreparedGeneration();
+// Replaces only the services of the facts prepared last.
+void ZuCrashSetServiceHistory(const std::string& history);
 
 // The player's own display name, as last received in a friends' ranking ("" until then).
 void ZuCrashSetPlayerName(const std::string& name);
