@@ -456,6 +456,9 @@ public:
     virtual void fbDisconnectDialogAction(eng::Node* sender);
     // The overlay's layout rows ("settings_N", "reglages_fond.png"); false for other nodes.
     bool settingsNodeLayout(eng::Node* node);
+    // A new dialog whose content keeps to the upper half of the screen, the lower half being
+    // the on-screen keyboard's; its content, or nullptr when it could not be made.
+    eng::Node* initKeyboardDialog(const std::string& title);
     // The level dialogs' rows that move with the orientation ("level_dialog_..."); false
     // for other nodes.
     bool levelDialogNodeLayout(eng::Node* node);

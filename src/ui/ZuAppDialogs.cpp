@@ -473,6 +473,22 @@ void ZuApp::quitAction(eng::Node* sender) {
     settingsHideAction(sender);
 }
 
+eng::Node* ZuApp::initKeyboardDialog(const std::string& title) {
+    initDialogView();
+    initDialogBgView("popup_mode_fond mode de jeu.png", title, {0, 0.15f});
+    ZuDialog* dialog = topDialog();
+    if (!dialog || !dialog->content) return nullptr;
+    eng::Node* content = dialog->content.get();
+    // The upper half of the screen: the lower half is the keyboard's.
+    ZuNodeUserData data = ZuNodeGetUserData(content);
+    data.position.y = 0;
+    data.size.y = 0.5f;
+    data.grid.y = 1;
+    ZuNodeSetUserData(content, data);
+    nodeApplyLayout(content, true, false);
+    return content;
+}
+
 // ---- the level dialogs' rows ----
 
 namespace {

@@ -127,18 +127,9 @@ void ZuApp::settingsPromoAction(eng::Node* sender) {
     (void)sender;
     ZuTraceScope trace(kTraceFile, "settingsPromoAction");
     closeDialogView();
-    initDialogView();
-    initDialogBgView("popup_mode_fond mode de jeu.png", "promoCodeTitle", {0, 0.15f});
+    eng::Node* content = initKeyboardDialog("promoCodeTitle");
+    if (!content) return;
     ZuDialog* dialog = topDialog();
-    if (!dialog || !dialog->content) return;
-    eng::Node* content = dialog->content.get();
-    // The upper half of the screen: the lower half is the keyboard's.
-    ZuNodeUserData data = ZuNodeGetUserData(content);
-    data.position.y = 0;
-    data.size.y = 0.5f;
-    data.grid.y = 1;
-    ZuNodeSetUserData(content, data);
-    nodeApplyLayout(content, true, false);
 
     // As wide as the dialog allows: the longer languages would otherwise shrink it past reading.
     eng::MenuItem* title = createLabel(content, {0.1f, 0.18f}, {0.8f, 0.12f}, {1, 1},

@@ -104,18 +104,9 @@ void ZuApp::socialInvitationRow() {
 void ZuApp::friendCodeDialog(eng::Node* sender) {
     (void)sender;
     ZuTraceScope trace(kTraceFile, "friendCodeDialog");
-    initDialogView();
-    initDialogBgView("popup_mode_fond mode de jeu.png", "add_friend", {0, 0.15f});
+    eng::Node* content = initKeyboardDialog("add_friend");
+    if (!content) return;
     ZuDialog* dialog = topDialog();
-    if (!dialog || !dialog->content) return;
-    eng::Node* content = dialog->content.get();
-    // The upper half of the screen: the lower half is the keyboard's.
-    ZuNodeUserData data = ZuNodeGetUserData(content);
-    data.position.y = 0;
-    data.size.y = 0.5f;
-    data.grid.y = 1;
-    ZuNodeSetUserData(content, data);
-    nodeApplyLayout(content, true, false);
     eng::MenuItem* hint = createLabel(content, {0.1f, 0.18f}, {0.8f, 0.12f}, kUnit,
                                       "friend_code_hint", ZuLabelCenter, true, false, 1);
     setLabelColor(hint, mColorTeal);
