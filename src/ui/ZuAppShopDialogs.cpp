@@ -278,9 +278,12 @@ void ZuApp::shopAction(eng::Node* sender) {
     initDialogView();
     ZuDialog* dialog = topDialog();
     if (!dialog) return;
-    eng::MenuItem* frame = createGhostImage(dialog->root.get(), "shop_cadre shop.png");
     initDialogBgView("shop_cadre shop.png", "shop", {0, 0});
-    if (!dialog->content || !frame) return;
+    if (!dialog->content) return;
+    // The frame's place for the list, made after the opaque frame picture so the list is
+    // drawn over it rather than hidden under it.
+    eng::MenuItem* frame = createGhostImage(dialog->root.get(), "shop_cadre shop.png");
+    if (!frame) return;
     eng::Node* content = dialog->content.get();
 
     eng::MenuItem* bar = createImage(content, "shop_fond scroll.png");
@@ -303,7 +306,8 @@ void ZuApp::shopAction(eng::Node* sender) {
         shopAddRow(view->container(), *product, shopItems.size() - 1);
     }
 
-    if (eng::MenuItem* character = createImage(content, "map_perso_shop_0.png")) {
+    // Over the list, whose top edge it overlaps; the frame's place has the picture's box.
+    if (eng::MenuItem* character = createImage(frame, "map_perso_shop_0.png")) {
         ZuNodeUserData data = ZuNodeGetUserData(character);
         data.transitionAnimated = true;
         ZuNodeSetUserData(character, data);
