@@ -7,12 +7,15 @@
 #include "engine/Menu.h"
 #include "ui/ZuApp.h"
 #include "ui/ZuTrack.h"
+#include "utils/ZuString.h"
 #include "utils/ZuTime.h"
+#include "utils/ZuUtilsLocalize.h"
 #include "utils/ZuUtilsTrace.h"
 
 namespace {
 
 constexpr const char* kTraceFile = "ui/ZuAppLives";
+constexpr const char* kLivesDialogTick = "livesDialog.tick";
 
 }  // namespace
 
@@ -135,6 +138,38 @@ void ZuApp::livesAction(eng::Node* sender) {
     eng::Node* box = dialog->content.get();
     createImage(box, {0, 0}, {1, 1}, {6, 6}, "shop_vies_et_coins_logo vies.png");
     ZuNodeSetName(box, "livesDialog");
+    // What the player came for: how many lives, and when the next one comes back.
+    eng::MenuItem* count =
+        createLabel(box, {1, 2.4f}, {8, 1.6f}, {10, 10}, "", ZuLabelCenter, true, false, 1);
+    eng::MenuItem* next =
+        createLabel(box, {1, 4.2f}, {8, 1.2f}, {10, 10}, "", ZuLabelCenter, false, false, 2);
+    if (count && next) {
+        ZuNodeSetName(count, "livesDialog_count");
+        ZuNodeSetName(next, "livesDialog_next");
+        setLabelColor(count, mColorTeal);
+        setLabelColor(next, mColorTeal);
+        const eng::Ref<eng::Node> countLabel(count), nextLabel(next);
+        auto refresh = [this, countLabel, nextLabel](float) {
+            const std::string lives =
+                ZuStringConvert(playerGetNbLives()) + " " + ZuUtilslocalizeText("nbLives", "");
+            const long due = getConfigParamAsLong(ConfigParam::localLivesCountdown);
+            std::string when;
+            if (due == 0 || getConfigParamAsLong(ConfigParam::localLives) >= kLocalLivesMax) {
+                when = ZuUtilslocalizeText("lives_full", "");
+            } else {
+                const long left = std::max(0L, due - ZuTimeGetSecondsAsLong());
+                char clock[32];
+                std::snprintf(clock, sizeof clock, "%02ld:%02ld", left / 60, left % 60);
+                when = ZuUtilslocalizeText("lives_next", "") + " " + clock;
+            }
+            if (getLabelText(countLabel.get()) != lives)
+                setLabelText(countLabel.get(), lives, false);
+            if (getLabelText(nextLabel.get()) != when) setLabelText(nextLabel.get(), when, false);
+        };
+        refresh(0);
+        // The countdown runs while the dialog is open; it goes with the box.
+        box->schedule(kLivesDialogTick, 0, refresh);
+    }
     nodeApplyLayout(box, true, false);
     updateLivesDialog();
     showDialogView(true);

@@ -15,7 +15,9 @@ struct ShopCase {
     const char* name;
     int width, height;
 };
-void PrintTo(const ShopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShopWindow : public LevelScreenWindow, public ::testing::WithParamInterface<ShopCase> {
 protected:
@@ -41,7 +43,8 @@ protected:
     PixelBox pixelsOf(const eng::Rect& box, const eng::Rect& within, const eng::Image& image) {
         const float lx = std::max(box.origin.x, within.origin.x);
         const float ly = std::max(box.origin.y, within.origin.y);
-        const float hx = std::min(box.origin.x + box.size.width, within.origin.x + within.size.width);
+        const float hx =
+            std::min(box.origin.x + box.size.width, within.origin.x + within.size.width);
         const float hy =
             std::min(box.origin.y + box.size.height, within.origin.y + within.size.height);
         PixelBox p;
@@ -63,7 +66,8 @@ protected:
             for (int x = p.x0; x < p.x1; ++x) {
                 const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
                 int d = 0;
-                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a.rgba[i + c] - b.rgba[i + c]));
+                for (int c = 0; c < 3; ++c)
+                    d = std::max(d, std::abs(a.rgba[i + c] - b.rgba[i + c]));
                 changed += d > 24 ? 1 : 0;
                 ++all;
             }
