@@ -185,9 +185,10 @@ void ZuApp::levelViewDidAppear() {
     eng::Node* box = dialog->content.get();
     const std::string goal = info ? ZuStringCapitalizeFirst(localizeText(info->goalTid)) : "";
     eng::MenuItem* text =
-        createLabel(box, {1.5f, 2.5f}, {7, 2.1f}, {10, 8}, goal, ZuLabelCenter, false, false, 3);
+        createLabel(box, {1.8f, 2.5f}, {6.4f, 2.1f}, {10, 8}, goal, ZuLabelCenter, false, false, 3);
     if (text) setLabelColor(text, mColorTeal);
-    createImage(box, {0.1f, 0.2f}, {1, 1}, {6, 4}, "popup_mode_" + mode + ".png");
+    // Below the title's band, beside the text: higher up it covered the band's left end.
+    createImage(box, {0.1f, 0.75f}, {0.9f, 0.9f}, {6, 4}, "popup_mode_" + mode + ".png");
     // Inside the frame's paper, like the standard dialogs' button.
     eng::MenuItem* ok = createButton(box, {0.12f, 5.3f}, {0.76f, 1.7f}, {1, 8}, "gamestart_jouer.png");
     if (ok) {

@@ -87,7 +87,9 @@ const Row kRows[] = {
      {0.1f, -0.5f},
      {0.1f, 2},
      {1, 1}},
-    {"mShopScrollView_icon", {0, -0.5f}, {2, 1.6f}, {6, 6}, {-0.4f, -0.2f}, {1.6f, 1.6f}, {6, 6}},
+    // From the frame's top-left corner: reaching past it, the mascot left the screen where the
+    // frame fills the screen's height or width.
+    {"mShopScrollView_icon", {0, 0}, {2, 1.6f}, {6, 6}, {0, 0}, {1.6f, 1.6f}, {6, 6}},
     {"mShopScrollView_quit", {582, 23}, {51, 51}, {656, 983}, {879, 23}, {51, 51}, {952, 620}},
     // The lives dialog closes from its frame's top-right corner.
     {"shop_vies_quit", {532, 28}, {56, 56}, {620, 958}, {856, 28}, {56, 56}, {952, 645}},

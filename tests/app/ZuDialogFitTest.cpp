@@ -89,6 +89,18 @@ void collectPictures(eng::Node* node, std::vector<eng::Node*>& out) {
     }
 }
 
+// The pictures a dialog shows that are not buttons: badges, icons, the mascot.
+void collectImages(eng::Node* node, const eng::Node* panel, std::vector<eng::Node*>& out) {
+    for (const auto& child : node->children()) {
+        if (!child->visible()) continue;
+        eng::Node* n = child.get();
+        if (n != panel && dynamic_cast<eng::MenuItem*>(n) && !isButton(n) &&
+            !ZuNodeGetUserData(n).imageName.empty()) {
+            out.push_back(n);
+        }
+        collectImages(n, panel, out);
+    }
+}
 
 class DialogFit : public apptest::AppTest,
                   public ::testing::WithParamInterface<std::tuple<KindCase, eng::Size>> {
@@ -260,6 +272,25 @@ TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
         EXPECT_TRUE(box.inside(panelBox)) << "the picture \"" << ZuNodeGetUserData(picture_).imageName
                                           << "\" " << box.describe() << " leaves the panel "
                                           << panelBox.describe();
+    }
+    // Every picture stays on the screen (a corner badge may straddle the panel's rim, not
+    // the screen's edge). The goal dialog's picture stands beside its text, not in the
+    // title's band: the band runs across the panel at the title's height, so a picture
+    // there covers one of its ends.
+    std::vector<eng::Node*> images;
+    collectImages(holder, panel, images);
+    const eng::Node* title = kind == Kind::Goal && top() ? top()->titleNode.get() : nullptr;
+    const Box titleBox = title && shown(title) ? worldBox(title) : Box{};
+    const Box band{picture.left, titleBox.bottom, picture.right, titleBox.top};
+    for (eng::Node* image : images) {
+        if (!shown(image) || inList(image)) continue;
+        const Box box = worldBox(image);
+        const std::string what = "the picture \"" + ZuNodeGetUserData(image).imageName + "\"";
+        EXPECT_TRUE(box.inside(screen)) << what << " " << box.describe() << " leaves the screen";
+        if (!titleBox.empty()) {
+            EXPECT_FALSE(box.overlaps(band)) << what << " " << box.describe()
+                                             << " lies in the title's band " << band.describe();
+        }
     }
     size_t texts = 0;
     for (eng::TextLabel* label : labels) {

@@ -85,6 +85,53 @@ TEST_F(LevelScreenGolden, TipWithHoleAndArrow) {
     bothWays("tip", 1.0);
 }
 
+// Mean brightness (0..255) of the square of `half` pixels around a window point.
+double brightnessAround(const eng::Image& image, eng::Vec2 at, int half = 4) {
+    double sum = 0;
+    int count = 0;
+    for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y) {
+        for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+            const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++count;
+        }
+    }
+    return count ? sum / count : -1;
+}
+
+// The tip darkens the whole screen but the hole around what it teaches: a piece far from
+// the hole is much darker than once the tip is gone, the slot in the hole looks the same.
+TEST_F(LevelScreenGolden, TipDarkensAllButItsHole) {
+    start(kShort, kLong);
+    openAndPlay(5);
+    run(1.0);
+    ASSERT_GE(level()->currentTip, 0);
+    ASSERT_FALSE(level()->receipes.empty());
+    ASSERT_NE(level()->tipOkButton, nullptr);
+    const eng::Vec2 hole = windowPointOf(level()->receipes[0].viewButton);
+    // The lowest piece of the first column: far from the slot at the top.
+    ZuJellyCell* far = nullptr;
+    for (int row = 0; row < 12; ++row) {
+        if (ZuJellyCell* cell = level()->getCell(0, row)) far = cell;
+    }
+    ASSERT_NE(far, nullptr);
+    const eng::Vec2 piece =
+        windowPointOfScene(level()->convertToWorldSpace(far->getPosition()));
+    eng::Image withTip, without;
+    ASSERT_TRUE(shoot(out.file("with-tip.png"), withTip));
+    clickNode(level()->tipOkButton);
+    run(1.5);
+    ASSERT_LT(level()->currentTip, 0);
+    ASSERT_TRUE(shoot(out.file("without-tip.png"), without));
+    const double pieceLit = brightnessAround(without, piece);
+    ASSERT_GT(pieceLit, 40) << "the piece is too dark to tell";
+    EXPECT_LT(brightnessAround(withTip, piece), pieceLit * 0.5)
+        << "at " << piece.x << ", " << piece.y;
+    EXPECT_NEAR(brightnessAround(withTip, hole), brightnessAround(without, hole), 12)
+        << "at " << hole.x << ", " << hole.y;
+}
+
 TEST_F(LevelScreenGolden, SettingsPanelOpenOverALevel) {
     start(kShort, kLong);
     openAndPlay(1);
