@@ -87,9 +87,10 @@ const Row kRows[] = {
      {0.1f, -0.5f},
      {0.1f, 2},
      {1, 1}},
-    // From the frame's top-left corner: reaching past it, the mascot left the screen where the
-    // frame fills the screen's height or width.
-    {"mShopScrollView_icon", {0, 0}, {2, 1.6f}, {6, 6}, {0, 0}, {1.6f, 1.6f}, {6, 6}},
+    // From the frame's top-left corner: reaching past it, the mascot left the screen where
+    // the frame fills the screen's height or width. Small enough to keep off the first
+    // row's title.
+    {"mShopScrollView_icon", {0, 0}, {1.2f, 1.2f}, {6, 6}, {0, 0}, {1.1f, 1.1f}, {6, 6}},
     {"mShopScrollView_quit", {582, 23}, {51, 51}, {656, 983}, {879, 23}, {51, 51}, {952, 620}},
     // The lives dialog closes from its frame's top-right corner.
     {"shop_vies_quit", {532, 28}, {56, 56}, {620, 958}, {856, 28}, {56, 56}, {952, 645}},
