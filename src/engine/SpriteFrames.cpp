@@ -1,5 +1,6 @@
 #include "engine/SpriteFrames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -310,7 +311,9 @@ int SpriteFrames::addSheetText(const std::string& key, const std::string& plistT
         Ref<SheetFrame> frame = readFrame(name, entry, texture);
         if (!frame) continue;
         mFrames[name] = frame;
-        names.push_back(name);
+        // A name the sheet lists twice is one frame, the later one: counting it twice
+        // would claim more frames than the store holds.
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     return static_cast<int>(names.size());
 }

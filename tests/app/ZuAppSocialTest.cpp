@@ -208,7 +208,15 @@ TEST_F(Social, ARankingPictureReplacesThePlaceholderWhenItArrives) {
     EXPECT_EQ(game->ranking[0].pictureNode, nullptr);
     const std::string file = game->ranking[0].pictureFile;
     EXPECT_TRUE(eng::Files::get().existsInWritableDir(file));
-    EXPECT_TRUE(holdsImage(placeholder.get(), file));
+    // The first row shows the picture: faded in over its placeholder, or as the icon itself
+    // when the ranking came again after the picture was stored (which of the two happens
+    // first follows the loopback server's timing, not the virtual clock).
+    eng::Node* row = ZuNodeGetByName("mRankingScrollViewNode_00");
+    ASSERT_NE(row, nullptr);
+    eng::Node* icon = childNamed(row, "mRankingNodeIconBg");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(ZuNodeGetUserData(icon).imageName == file || holdsImage(icon, file))
+        << ZuNodeGetUserData(icon).imageName;
 }
 
 TEST_F(Social, TheFriendGridGetsDenserOnlyPastFourScreensOfFriends) {

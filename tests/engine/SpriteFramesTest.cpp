@@ -78,6 +78,25 @@ TEST_F(SpriteFramesTest, DamagedEntriesAreSkippedAndTheRestKept) {
     EXPECT_TRUE(logs.contains("\"bad-rect.png\" has no readable"));
 }
 
+TEST_F(SpriteFramesTest, ANameListedTwiceIsOneFrameTheLaterOne) {
+    const auto entry = [](const char* name, const char* rect) {
+        return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+               "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+               "<key>sourceSize</key><string>{8,8}</string></dict>";
+    };
+    const std::string sheet = "<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                              entry("twice.png", "{{0,0},{8,8}}") +
+                              entry("once.png", "{{8,0},{8,8}}") +
+                              entry("twice.png", "{{16,0},{8,8}}") + "</dict></dict></plist>";
+    SpriteFrames& frames = SpriteFrames::get();
+    EXPECT_EQ(frames.addSheetText("twice.plist", sheet, eng::make<eng::Texture>(64, 32)), 2);
+    EXPECT_EQ(frames.size(), 2u);
+    ASSERT_NE(frames.find("twice.png"), nullptr);
+    EXPECT_EQ(frames.find("twice.png")->rect().origin.x, 16);
+    frames.removeSheet("twice.plist");
+    EXPECT_EQ(frames.size(), 0u);
+}
+
 TEST_F(SpriteFramesTest, UnusableSheetsAddNothing) {
     struct Case {
         const char* name;
