@@ -63,13 +63,19 @@ Vec2 ScrollView::contentOffset() const {
     return mContainer->position();
 }
 
-Vec2 ScrollView::minContainerOffset() const {
+Size ScrollView::scrollExtent() const {
     const Size content = contentSize();
+    return {mScrollExtent.width > 0 ? mScrollExtent.width : content.width,
+            mScrollExtent.height > 0 ? mScrollExtent.height : content.height};
+}
+
+Vec2 ScrollView::minContainerOffset() const {
+    const Size content = scrollExtent();
     return {std::min(0.0f, mViewSize.width - content.width), mViewSize.height - content.height};
 }
 
 Vec2 ScrollView::maxContainerOffset() const {
-    const Size content = contentSize();
+    const Size content = scrollExtent();
     // Short content has a single place: its top against the view's top.
     return {0.0f, std::max(0.0f, mViewSize.height - content.height)};
 }

@@ -51,6 +51,12 @@ public:
     // Code may place the content anywhere, inside the bounds or not.
     void setContentOffset(Vec2 offset, bool animated = false);
     void setContentOffsetInDuration(Vec2 offset, float seconds);
+    // The part of the content a drag may bring into view: the rectangle of this size at
+    // the content's origin, so content that trails off into empty space (a strip laid
+    // out on a grid wider than what it holds) stops where it ends. A zero side, the
+    // default, is the content's own.
+    void setScrollExtent(Size extent) { mScrollExtent = extent; }
+    Size scrollExtent() const;
     // The range a drag may move the offset in.
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
@@ -117,6 +123,7 @@ private:
     TouchRegistration mTouch{this};
     Ref<Node> mContainer;
     Size mViewSize;
+    Size mScrollExtent;
     ScrollDirection mDirection = ScrollDirection::Both;
     ScrollViewListener* mListener = nullptr;
     bool mClips = true;

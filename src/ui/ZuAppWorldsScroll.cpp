@@ -1,6 +1,7 @@
 // The world map in motion: planets made near the visible part and released far from it,
 // the planets' parallax, the lock curtain over the worlds not reached yet, centring on the
 // player's level, and the slides between the start screen and the map.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Actions.h"
@@ -162,6 +163,9 @@ void ZuApp::worldsViewUpdateLevel(bool force) {
     const long world = ZuLevelWorldOf(index + 1) - 1;
     const eng::Vec2 edges = getWorldsWorldsOffset(world);
     float x = info->mapButton->position().x + edges.x - mWorldsView->contentSize().width * 0.5f;
+    // Never past either end: the last world's levels centre no further than the end of
+    // the scroll range.
+    x = std::min(x, -mWorldsLevelsView->minContainerOffset().x);
     if (x < 0) x = 0;
     const eng::Vec2 at = mWorldsLevelsView->contentOffset();
     mWorldsLevelsView->setContentOffset({-x, at.y}, !force);
@@ -170,6 +174,11 @@ void ZuApp::worldsViewUpdateLevel(bool force) {
 
 void ZuApp::nodeLayoutPost(eng::Node* node) {
     if (!node || !mWorldsLevelsView || node != mWorldsLevelsView.get()) return;
+    // The container is laid out on a grid a little wider than the worlds (a screen or
+    // more of empty sky in portrait): a drag stops with the last world's path at the
+    // screen's right edge.
+    const eng::Vec2 last = getWorldsWorldsOffset(mWorldsCount - 1);
+    mWorldsLevelsView->setScrollExtent({last.y, 0});
     worldsViewUpdateLevel(true);
     mWorldsFirstLocked = 0;
     worldsViewUpdateLock();

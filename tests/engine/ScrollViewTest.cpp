@@ -68,6 +68,33 @@ TEST_F(ScrollViewTest, BoundsFollowViewAndContentSizes) {
     expectNear(wide->maxContainerOffset(), {0, 40});
 }
 
+// A strip of 1000 points whose pictures end at 400: drags and glides stop at 400, the
+// content's own size still holds on the other axis and when the extent is cleared.
+TEST_F(ScrollViewTest, AScrollExtentEndsTheRangeBeforeTheContentDoes) {
+    auto view = addView({1000, 100}, ScrollDirection::Horizontal);
+    view->setScrollExtent({400, 0});
+    EXPECT_EQ(view->scrollExtent().width, 400);
+    EXPECT_EQ(view->scrollExtent().height, 100);
+    expectNear(view->minContainerOffset(), {-300, 0});
+    expectNear(view->maxContainerOffset(), {0, 0});
+    view->setContentOffset({-250, 0});
+    input.drag({140, 100}, {60, 100}, 4, false);  // 80 points left, 30 of them allowed
+    expectNear(view->contentOffset(), {-300, 0});
+    input.touchUp();
+    view->setContentOffset({-200, 0});
+    input.drag({140, 100}, {110, 100}, 3);  // a flick of 600 points/s towards the end
+    headless.advance(2);
+    expectNear(view->contentOffset(), {-300, 0});
+    // Code may still place the content beyond the extent.
+    view->setContentOffset({-800, 0});
+    expectNear(view->contentOffset(), {-800, 0});
+    // An extent narrower than the view: a single place, against the left edge.
+    view->setScrollExtent({60, 0});
+    expectNear(view->minContainerOffset(), {0, 0});
+    view->setScrollExtent({});
+    expectNear(view->minContainerOffset(), {-900, 0});
+}
+
 TEST_F(ScrollViewTest, DragMovesTheContainerWithTheFingerAndStopsAtTheEdges) {
     auto view = addView({100, 300}, ScrollDirection::Vertical);
     view->setContentOffset({0, -200});  // the top of the content

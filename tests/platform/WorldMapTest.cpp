@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "ui/ZuShaders.h"
 #include "utils/ZuString.h"
@@ -215,6 +216,61 @@ TEST_F(WorldMapWindow, CentringNeverScrollsPastTheLeftEdgeAndPlanetsLiveNearTheV
     runShowing(0.2);
     EXPECT_EQ(app()->mWorldsLevelsView->contentOffset().x, 0);
     EXPECT_EQ(planets(), atStart);
+}
+
+// The map's grid is wider than its worlds; the scroll range is not: a drag towards the
+// end stops with the last world's path at the screen's right edge, and centring on the
+// last level goes no further, whichever way the window is turned.
+TEST_F(WorldMapWindow, TheScrollRangeEndsWithTheLastWorldBothWays) {
+    const struct { int width, height; } kWindows[] = {{360, 640}, {640, 360}};
+    for (const auto& window : kWindows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        start(window.width, window.height);
+        openMap();
+        eng::ScrollView* view = app()->mWorldsLevelsView.get();
+        const float screen = app()->mWorldsView->contentSize().width;
+        const float lastRight = app()->getWorldsWorldsOffset(app()->mWorldsCount - 1).y;
+        ASSERT_GT(lastRight, screen);
+        const float end = screen - lastRight;
+        EXPECT_NEAR(view->minContainerOffset().x, end, 0.5f);
+        EXPECT_GT(view->contentSize().width, lastRight) << "the grid runs past the worlds";
+
+        // Dragged with the mouse from a little before the end, far past it, and flicked.
+        view->setContentOffset({end + 150, 0}, false);
+        run(kFrame * 2);
+        using Phase = eng::desktop::Desktop::Phase;
+        const float y = window.height * 0.5f;
+        desktop->pushMouse(Phase::Down, window.width * 0.9f, y);
+        run(kFrame);
+        for (int i = 1; i <= 8; ++i) {
+            desktop->pushMouse(Phase::Move, window.width * (0.9f - 0.1f * i), y);
+            run(kFrame);
+        }
+        desktop->pushMouse(Phase::Up, window.width * 0.1f, y);
+        runShowing(1.5);
+        EXPECT_NEAR(view->contentOffset().x, end, 0.5f);
+        const eng::Node* path = pathOf(app()->mWorldsCount);
+        ASSERT_TRUE(path->visible());
+        const float pathRight = path->convertToWorldSpace({path->contentSize().width, 0}).x;
+        EXPECT_NEAR(pathRight, screen, 1);
+        const long last = app()->mWorldsCount * ZuApp::getLevelCountPerWorlds();
+        ASSERT_NE(iconOf(last), nullptr);
+        EXPECT_GT(screenXOf(last), 0);
+        EXPECT_LT(screenXOf(last), screen);
+
+        // Centring: the last level no further than the end, the first at the left edge.
+        app()->setConfigParam(ConfigParam::levelId, last);
+        app()->worldsViewUpdateLevel(true);
+        runShowing(0.3);
+        EXPECT_NEAR(view->contentOffset().x, end, 0.5f);
+        app()->setConfigParam(ConfigParam::levelId, 1L);
+        app()->worldsViewUpdateLevel(true);
+        runShowing(0.3);
+        EXPECT_EQ(view->contentOffset().x, 0);
+        EXPECT_EQ(blankFrames, 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
