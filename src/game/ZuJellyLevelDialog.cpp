@@ -76,7 +76,11 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     std::string picture;
     if (start) picture = "gamestart_mode_" + ZuStringConvert(levelInfo.gameMode) + ".png";
     if (!start && !won) picture = "gameend_logo_broken_heart.png";
-    if (!picture.empty()) app->createImage(content, {0.5f, 1.2f}, {2, 2}, kGrid, picture);
+    // Below the title's band, beside the stars: higher up it covered the band's left end.
+    if (!picture.empty()) {
+        place(app->createImage(content, {0.45f, 1.95f}, {2.2f, 1}, kGrid, picture),
+              "level_dialog_badge");
+    }
 
     // Stars: the grey ones always, the lit ones over them, shown by dialogPopupUpdate.
     // A row under the title's band, so that none covers the title.

@@ -503,6 +503,9 @@ struct LevelDialogRow {
 // landscape the ranking stands at the right below the stars, and the bar, the boosters or
 // character and the main button share the width left of it.
 const LevelDialogRow kLevelDialogRows[] = {
+    // The goal's picture, or the lost level's heart, left of the stars under the title's
+    // band.
+    {"level_dialog_badge", {0.45f, 1.95f}, {2.2f, 1}, {0.3f, 1.9f}, {2.6f, 1.1f}},
     {"level_dialog_bar", {1, 3}, {8, 1.5f}, {0.2f, 3}, {6.6f, 1.5f}},
     {"level_dialog_middle", {1, 4.7f}, {8, 2.4f}, {0.4f, 4.7f}, {6.2f, 2.4f}},
     {"level_dialog_character", {3, 4.7f}, {4, 2.4f}, {1.5f, 4.7f}, {4, 2.4f}},

@@ -112,7 +112,12 @@ void ZuApp::popupNoMoreLivesDialog() {
     ZuDialog* dialog = topDialog();
     if (!dialog || !dialog->content) return;
     eng::Node* box = dialog->content.get();
-    createImage(box, {3.5f, 2.3f}, {15.8f, 15.8f}, {100, 100}, "gameend_logo_broken_heart.png");
+    // Under the title's band: higher up it covered the band's left end.
+    if (eng::MenuItem* heart = createImage(box, {5, 16.5f}, {20, 8}, {100, 100},
+                                           "gameend_logo_broken_heart.png")) {
+        ZuNodeSetName(heart, "no_more_lives_logo");
+        nodeApplyLayout(heart, true, false);
+    }
     createImage(box, {0, 2}, {1, 4}, {1, 8}, "gameend_perso.png");
     eng::MenuItem* button =
         createButton(box, {0.15f, 4.65f}, {0.7f, 0.8f}, {1, 6}, "button_red.png");
@@ -136,7 +141,12 @@ void ZuApp::livesAction(eng::Node* sender) {
     ZuDialog* dialog = topDialog();
     if (!dialog || !dialog->content) return;
     eng::Node* box = dialog->content.get();
-    createImage(box, {0, 0}, {1, 1}, {6, 6}, "shop_vies_et_coins_logo vies.png");
+    // Under the title's band: in the frame's corner it covered the band's left end.
+    if (eng::MenuItem* logo = createImage(box, {0.04f, 0.16f}, {0.2f, 0.075f}, {1, 1},
+                                          "shop_vies_et_coins_logo vies.png")) {
+        ZuNodeSetName(logo, "shop_vies_logo");
+        nodeApplyLayout(logo, true, false);
+    }
     ZuNodeSetName(box, "livesDialog");
     // What the player came for: how many lives, and when the next one comes back.
     eng::MenuItem* count =

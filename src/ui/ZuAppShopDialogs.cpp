@@ -92,6 +92,10 @@ const Row kRows[] = {
     // row's title.
     {"mShopScrollView_icon", {0, 0}, {1.2f, 1.2f}, {6, 6}, {0, 0}, {1.1f, 1.1f}, {6, 6}},
     {"mShopScrollView_quit", {582, 23}, {51, 51}, {656, 983}, {879, 23}, {51, 51}, {952, 620}},
+    // The lives dialogs' hearts stand under their title's band; sideways, where the frame is
+    // low, the lives dialog's beside its count.
+    {"shop_vies_logo", {4, 16}, {20, 7.5f}, {100, 100}, {5, 20}, {15, 22}, {100, 100}},
+    {"no_more_lives_logo", {5, 16.5f}, {20, 8}, {100, 100}, {8, 25}, {15, 25}, {100, 100}},
     // The lives dialog closes from its frame's top-right corner.
     {"shop_vies_quit", {532, 28}, {56, 56}, {620, 958}, {856, 28}, {56, 56}, {952, 645}},
     {"mShopScrollView_title", {114, 12}, {406, 64}, {656, 983}, {210, 12}, {556, 60}, {952, 620}},

@@ -55,6 +55,29 @@ const KindCase kKinds[] = {
 const eng::Size kScreens[] = {{360, 640},  {640, 960},  {720, 1560}, {1080, 2400},
                               {1280, 720}, {2400, 1080}, {1024, 768}};
 
+// The badge or logo a dialog shows near its title (level 1 is a score level, the highest
+// open one, so its lose offer is the level skip with the star).
+struct BadgeCase {
+    Kind kind;
+    const char* image;
+};
+
+const BadgeCase kBadges[] = {
+    {Kind::Start, "gamestart_mode_1.png"},
+    {Kind::Goal, "popup_mode_1.png"},
+    {Kind::EndLost, "gameend_logo_broken_heart.png"},
+    {Kind::LoseOffer, "gamestart_etoile_1.png"},
+    {Kind::Lives, "shop_vies_et_coins_logo vies.png"},
+    {Kind::NoLives, "gameend_logo_broken_heart.png"},
+};
+
+const char* badgeOf(Kind kind) {
+    for (const BadgeCase& badge : kBadges) {
+        if (badge.kind == kind) return badge.image;
+    }
+    return nullptr;
+}
+
 // The pictures of the mascot a dialog shows beside its texts.
 bool isMascot(const eng::Node* node) {
     if (ZuNodeGetName(node) == "level_tip_mascot") return true;
@@ -274,23 +297,34 @@ TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
                                           << panelBox.describe();
     }
     // Every picture stays on the screen (a corner badge may straddle the panel's rim, not
-    // the screen's edge). The goal dialog's picture stands beside its text, not in the
-    // title's band: the band runs across the panel at the title's height, so a picture
-    // there covers one of its ends.
+    // the screen's edge). A dialog's badge stands clear of its title's band: the band runs
+    // across the panel at the title's height, so a badge there covers one of its ends or
+    // the title's first letters.
     std::vector<eng::Node*> images;
     collectImages(holder, panel, images);
-    const eng::Node* title = kind == Kind::Goal && top() ? top()->titleNode.get() : nullptr;
+    const char* badge = badgeOf(kind);
+    const eng::Node* title = badge && top() ? top()->titleNode.get() : nullptr;
     const Box titleBox = title && shown(title) ? worldBox(title) : Box{};
     const Box band{picture.left, titleBox.bottom, picture.right, titleBox.top};
+    if (badge) {
+        EXPECT_FALSE(titleBox.empty()) << "no title";
+    }
+    bool badgeShown = false;
     for (eng::Node* image : images) {
         if (!shown(image) || inList(image)) continue;
         const Box box = worldBox(image);
-        const std::string what = "the picture \"" + ZuNodeGetUserData(image).imageName + "\"";
+        const std::string name = ZuNodeGetUserData(image).imageName;
+        const std::string what = "the picture \"" + name + "\"";
         EXPECT_TRUE(box.inside(screen)) << what << " " << box.describe() << " leaves the screen";
+        if (!badge || name != badge) continue;
+        badgeShown = true;
         if (!titleBox.empty()) {
             EXPECT_FALSE(box.overlaps(band)) << what << " " << box.describe()
                                              << " lies in the title's band " << band.describe();
         }
+    }
+    if (badge) {
+        EXPECT_TRUE(badgeShown) << "the badge \"" << badge << "\" is not shown";
     }
     size_t texts = 0;
     for (eng::TextLabel* label : labels) {
