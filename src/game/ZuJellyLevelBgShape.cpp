@@ -55,8 +55,20 @@ bool ZuJellyLevelBgShape::draw(eng::Node* parent, const std::vector<ZuJellyCell>
         box.w = static_cast<int>(s.width);
         box.h = static_cast<int>(s.height);
     }
-    if (!rasterise(cellVector, columnCount, rowCount, boxes, border, fill, inner)) return false;
-    texture = validateData();
+    // Without a display that takes pixels (the headless backend, the simulator) only the
+    // picture's size matters: it places and sizes the sprite. Filling it pixel by pixel
+    // would cost a sizeable part of loading a level for nothing anyone sees.
+    if (eng::TextureStore::get().keepPixels()) {
+        if (!rasterise(cellVector, columnCount, rowCount, boxes, border, fill, inner)) return false;
+        texture = validateData();
+    } else {
+        if (!measure(cellVector, columnCount, rowCount, boxes)) return false;
+        pixels.clear();
+        // The same sizes the texture store would refuse for pixels.
+        const bool sane = width > 0 && height > 0 && width <= eng::kImageMaxSide &&
+                          height <= eng::kImageMaxSide;
+        texture = sane ? eng::makeTexture(width, height) : nullptr;
+    }
     if (!texture) return false;
     sprite = eng::Sprite::create(texture);
     if (!sprite || !parent) return sprite != nullptr;
@@ -67,9 +79,8 @@ bool ZuJellyLevelBgShape::draw(eng::Node* parent, const std::vector<ZuJellyCell>
     return true;
 }
 
-bool ZuJellyLevelBgShape::rasterise(const std::vector<ZuJellyCell>* cellVector, int32_t columnCount,
-                                    int32_t rowCount, const std::vector<Box>& boxes, int border,
-                                    eng::Color3 fill, eng::Color3 inner) {
+bool ZuJellyLevelBgShape::measure(const std::vector<ZuJellyCell>* cellVector, int32_t columnCount,
+                                  int32_t rowCount, const std::vector<Box>& boxes) {
     cells = cellVector;
     columns = columnCount;
     rows = rowCount;
@@ -96,9 +107,19 @@ bool ZuJellyLevelBgShape::rasterise(const std::vector<ZuJellyCell>* cellVector, 
         }
     }
     if (!any) return false;
-    const int s = static_cast<int>(firstWidth * kGlowFactor);
-    mMargin = 2 * s;
-    initData(mMaxX - mMinX + 1 + 4 * s, mMaxY - mMinY + 1 + 4 * s, eng::Color4{0, 0, 0, 0});
+    mGlow = static_cast<int>(firstWidth * kGlowFactor);
+    mMargin = 2 * mGlow;
+    width = std::max(0, mMaxX - mMinX + 1 + 4 * mGlow);
+    height = std::max(0, mMaxY - mMinY + 1 + 4 * mGlow);
+    return true;
+}
+
+bool ZuJellyLevelBgShape::rasterise(const std::vector<ZuJellyCell>* cellVector, int32_t columnCount,
+                                    int32_t rowCount, const std::vector<Box>& boxes, int border,
+                                    eng::Color3 fill, eng::Color3 inner) {
+    if (!measure(cellVector, columnCount, rowCount, boxes)) return false;
+    const int s = mGlow;
+    initData(width, height, eng::Color4{0, 0, 0, 0});
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
             const auto index = static_cast<size_t>(c + r * columns);

@@ -6,7 +6,8 @@
 // becomes a texture shown by a sprite behind the tiles ("levelBackground").
 //
 // Held by value in the level controller; made by the level load, main thread only. The
-// pixels are released once the texture holds them.
+// pixels are released once the texture holds them. Where no display takes pixels, the
+// texture only has the picture's size and no pixel is drawn.
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     bool rasterise(const std::vector<ZuJellyCell>* cellVector, int32_t columnCount,
                    int32_t rowCount, const std::vector<Box>& boxes, int border, eng::Color3 fill,
                    eng::Color3 inner);
+
+    // Only where the picture lies and its size (width, height, minX()...), from the same
+    // boxes; no pixel is touched. False when no cell is active.
+    bool measure(const std::vector<ZuJellyCell>* cellVector, int32_t columnCount,
+                 int32_t rowCount, const std::vector<Box>& boxes);
 
     // Null outside the board.
     const ZuJellyCell* getCell(int column, int row) const;
@@ -87,4 +93,5 @@ private:
 
     int mMinX = 0, mMinY = 0, mMaxX = 0, mMaxY = 0;
     int mMargin = 0;
+    int mGlow = 0;
 };

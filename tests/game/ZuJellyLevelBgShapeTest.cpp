@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/TextureStore.h"
 #include "game/ZuJellyCell.h"
 #include "game/ZuJellyLevelBgShape.h"
 
@@ -165,6 +168,65 @@ TEST(ZuJellyLevelBgShape, NoActiveCellDrawsNothing) {
     EXPECT_FALSE(shape.isCellVisible(0, 0));
     EXPECT_FALSE(shape.isCellVisible(-1, 0));
     EXPECT_EQ(shape.getCell(2, 0), nullptr);
+}
+
+// The level draws the shape from its tiles. A display that takes pixels gets the rasterised
+// picture; without one (headless, the simulator) the texture has the same size and the
+// sprite the same place and size, but no pixel is drawn.
+TEST(ZuJellyLevelBgShape, WithoutPixelsTheSpriteKeepsItsPlaceAndSize) {
+    for (const std::vector<std::string>& rows :
+         {std::vector<std::string>{"#"}, {"##", "#."}, {"###", "#.#", "###"}}) {
+        SCOPED_TRACE(rows.size());
+        Board board(rows);
+        std::vector<eng::Ref<eng::Node>> tiles;
+        for (size_t i = 0; i < board.cells.size(); ++i) {
+            const auto& box = board.boxes[i];
+            auto tile = eng::Node::create();
+            tile->setContentSize({static_cast<float>(box.w), static_cast<float>(box.h)});
+            tile->setPosition(static_cast<float>(box.x) + box.w * 0.5f,
+                              static_cast<float>(box.y) + box.h * 0.5f);
+            board.cells[i].tile = tile.get();
+            tiles.push_back(tile);
+        }
+        ZuJellyLevelBgShape reference;
+        ASSERT_TRUE(board.draw(reference));
+
+        struct Drawn {
+            eng::Vec2 position;
+            eng::Size size;
+            int width, height;
+            std::vector<uint8_t> pixels;
+        };
+        auto drawWith = [&](bool keepPixels) {
+            eng::TextureStore::get().setKeepPixels(keepPixels);
+            auto parent = eng::Node::create();
+            parent->setContentSize({500, 400});
+            ZuJellyLevelBgShape shape;
+            EXPECT_TRUE(shape.draw(parent.get(), &board.cells, board.columnCount,
+                                   board.rowCount, kSpacing, kFill, kInner));
+            eng::TextureStore::get().setKeepPixels(false);
+            EXPECT_TRUE(shape.sprite && shape.texture);
+            EXPECT_EQ(shape.sprite ? shape.sprite->parent() : nullptr, parent.get());
+            EXPECT_EQ(shape.minX(), reference.minX());
+            EXPECT_EQ(shape.maxY(), reference.maxY());
+            if (!shape.sprite || !shape.texture) return Drawn{};
+            return Drawn{shape.sprite->position(), shape.sprite->contentSize(),
+                         shape.texture->width(), shape.texture->height(),
+                         shape.texture->pixels()};
+        };
+        const Drawn shown = drawWith(true);
+        const Drawn headless = drawWith(false);
+        EXPECT_EQ(shown.pixels, reference.pixels);
+        EXPECT_EQ(shown.width, reference.width);
+        EXPECT_EQ(shown.height, reference.height);
+        EXPECT_TRUE(headless.pixels.empty());
+        EXPECT_EQ(headless.width, shown.width);
+        EXPECT_EQ(headless.height, shown.height);
+        EXPECT_EQ(headless.position.x, shown.position.x);
+        EXPECT_EQ(headless.position.y, shown.position.y);
+        EXPECT_EQ(headless.size.width, shown.size.width);
+        EXPECT_EQ(headless.size.height, shown.size.height);
+    }
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ protected:
         started.push_back(service.customId);
         ZuJellyApp::invokeCustomService(service);
     }
+    // The shop and the world as the game reads them, but no world map: a simulated level
+    // is opened straight onto the board and nothing is drawn, so the map's hundreds of
+    // buttons, labels and pictures would be built for every game only to be thrown away.
+    void buildMainViews() override {
+        loadShop();
+        loadWorld();
+    }
     // The board's common sheets (tiles, jelly, links, bonuses, obstacles), when the run
     // has packaged assets to read them from.
     bool loadLevelSpriteSheets() override {
