@@ -550,13 +550,19 @@ public:
     virtual void startViewShow();
     // The start screen's Play button: the map slides in.
     void playAction(eng::Node* sender);
-    // Builds the whole map once, hidden: sky, planets, every world's path and level
-    // buttons, the HUD, and the start screen's Play button.
+    // Builds the whole map once, hidden: sky, planets' strip, every world's path, the HUD,
+    // and the start screen's Play button. Level buttons come with the scrolling.
     void worldsViewLoad();
     // The start screen's Play button, made last by worldsViewLoad.
     void worldsViewLoadPlayButton();
-    // One world's path image with its level buttons laid along the path's spline.
+    // One world's path image; its level buttons are made while it is near the view.
     void worldsViewLoadWorld(long index);
+    // World `index`'s level buttons (and the clouds between them) along its path's
+    // spline, made now unless they exist; released again, their levels' map fields
+    // cleared, by worldsViewReleaseLevels.
+    void worldsViewLoadLevels(long index);
+    void worldsViewReleaseLevels(long index);
+    bool worldsViewLevelsMade(long index) const;
     // The map slides in from the right over the start screen (mScreenState 2); the first
     // level is unlocked when it is not.
     void worldsViewShow();
@@ -581,6 +587,10 @@ public:
     // The map's share of the scroll delegate: planets near the visible part made, far
     // ones released, far paths hidden, and the planets' parallax.
     void worldsScrollViewDidScroll(eng::ScrollView* view);
+    // Brings the worlds' level buttons in line with the view: those of worlds on the
+    // screen are made at once; otherwise one world's are made (a screen ahead) or released
+    // (far away) per call. False when nothing is left to do.
+    bool worldsViewLevelsStep(bool onScreenOnly);
     void nodeLayoutPost(eng::Node* node) override;
     // The rows of the start screen and the map; false for other nodes.
     bool worldsNodeLayout(eng::Node* node);
@@ -679,6 +689,8 @@ public:
     eng::Ref<eng::Node> mWorldsLevelsViewBgLayout;
     std::vector<eng::Ref<eng::Node>> mWorldsPaths;    // one per world
     std::vector<eng::Ref<eng::Node>> mWorldsPlanets;  // none while the world is far from view
+    // Planet pictures asked for before their world comes near, decoding meanwhile.
+    std::vector<eng::Ref<eng::Texture>> mWorldsPlanetsAhead;
     eng::Ref<eng::Node> mWorldsLockView;
     long mWorldsFirstLocked = 0;
     long mWorldsCount = kWorldsCount;

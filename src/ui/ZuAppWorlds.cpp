@@ -1,5 +1,6 @@
 // Building the world map once: the sky, the planets' scroll view, the levels' scroll view
-// with every world's path and level buttons, and the heads-up display over them.
+// with every world's path, and the heads-up display over them; a world's level buttons
+// exist only while it is near the view (made and released as the map scrolls).
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 #include "ui/ZuApp.h"
@@ -68,6 +69,7 @@ void ZuApp::worldsViewLoad() {
     }
     mWorldsPaths.clear();
     mWorldsPlanets.clear();
+    mWorldsPlanetsAhead.clear();
 
     ZuScrollView* levels = createScrollView(map, "mWorldsLevelsView");
     mWorldsLevelsView = levels;
@@ -147,18 +149,39 @@ void ZuApp::worldsViewLoad() {
 
 void ZuApp::worldsViewLoadWorld(long w) {
     if (!mWorldsLevelsViewBgLayout) return;
-    const long n = getLevelCountPerWorlds();
-    const float d = static_cast<float>(2 * n - 1);
     eng::MenuItem* path =
         createImage(mWorldsLevelsViewBgLayout.get(), {static_cast<float>(w) + 0.1f, 0.25f},
                     {10.0f / 11.0f, 0.65f}, {static_cast<float>(mWorldsCount) + 0.35f, 1},
                     "map_chemin fond.png");
-    if (!path) {
-        // An empty slot keeps the lists one entry per world.
-        mWorldsPaths.emplace_back();
-        mWorldsPlanets.emplace_back();
-        return;
+    // An empty slot keeps the lists one entry per world.
+    mWorldsPaths.emplace_back(path);
+    mWorldsPlanets.emplace_back();
+    mWorldsPlanetsAhead.emplace_back();
+}
+
+bool ZuApp::worldsViewLevelsMade(long w) const {
+    if (w < 0 || static_cast<size_t>(w) >= mWorldsPaths.size()) return false;
+    const eng::Node* path = mWorldsPaths[static_cast<size_t>(w)].get();
+    if (!path) return false;
+    // Each button and cloud sits in a menu of its own; the path's picture is no menu.
+    for (const auto& child : path->children()) {
+        if (ZuNodeAsMenu(child.get())) return true;
     }
+    return false;
+}
+
+void ZuApp::worldsViewLoadLevels(long w) {
+    if (w < 0 || static_cast<size_t>(w) >= mWorldsPaths.size() || worldsViewLevelsMade(w)) return;
+    eng::Node* path = mWorldsPaths[static_cast<size_t>(w)].get();
+    if (!path) return;
+    ZuTraceScope trace(kTraceFile, "worldsViewLoadLevels", 0, std::to_string(w + 1));
+    // Made at any time while scrolling: the placement settings are the map's own.
+    const eng::Vec2 savedAlignment = mAlignment;
+    const int savedMargin = mMargin;
+    mAlignment = {1, 1};
+    mMargin = 0;
+    const long n = getLevelCountPerWorlds();
+    const float d = static_cast<float>(2 * n - 1);
     ZuSpline spline;
     for (const auto& p : kPathPoints) spline.addPoint({p[0], p[1], 0});
 
@@ -196,6 +219,29 @@ void ZuApp::worldsViewLoadWorld(long w) {
         setTouchless(cloud);
         t += 1;
     }
-    mWorldsPaths.emplace_back(path);
-    mWorldsPlanets.emplace_back();
+    mAlignment = savedAlignment;
+    mMargin = savedMargin;
+}
+
+void ZuApp::worldsViewReleaseLevels(long w) {
+    if (!worldsViewLevelsMade(w)) return;
+    ZuTraceScope trace(kTraceFile, "worldsViewReleaseLevels", 0, std::to_string(w + 1));
+    const long n = getLevelCountPerWorlds();
+    for (long number = n * w + 1; number <= n * (w + 1); ++number) {
+        if (static_cast<size_t>(number) > getLevelInfoCount()) break;
+        ZuLevelInfo* info = getLevelInfo(number);
+        // Made again, the button is painted afresh from the level's state.
+        info->mapButton = nullptr;
+        info->mapOverlay = nullptr;
+        info->mapLabel = nullptr;
+        info->mapStars = nullptr;
+        info->mapLogo = nullptr;
+        info->mapStarsImage.clear();
+        info->mapLogoImage.clear();
+    }
+    eng::Node* path = mWorldsPaths[static_cast<size_t>(w)].get();
+    const std::vector<eng::Ref<eng::Node>> children = path->children();
+    for (const auto& child : children) {
+        if (ZuNodeAsMenu(child.get())) ZuNodeDestroy(child.get());
+    }
 }

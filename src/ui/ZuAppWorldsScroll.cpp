@@ -1,6 +1,7 @@
-// The world map in motion: planets made near the visible part and released far from it,
-// the planets' parallax, the lock curtain over the worlds not reached yet, centring on the
-// player's level, and the slides between the start screen and the map.
+// The world map in motion: planets and level buttons made near the visible part and
+// released far from it, the planets' parallax, the lock curtain over the worlds not
+// reached yet, centring on the player's level, and the slides between the start screen
+// and the map.
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +24,56 @@ double parallaxEase(double s) {
     return 0.3 * s * r * r + 0.6 * s * s * r + s * s * s;
 }
 
+// Level buttons are made this many screens ahead of the view, and released beyond the
+// planets' distance plus this many, so a short scroll back does not make them again.
+constexpr float kLevelsAheadScreens = 1;
+constexpr float kLevelsKeptScreens = 1;
+// Planet pictures are asked for this many screens before their planet is made.
+constexpr float kPicturesAheadScreens = 1;
+constexpr const char* kLevelsStepKey = "worlds.levels";
+
+// Whether a world whose path spans `edges` (container x) is within `margin` of the
+// visible part [left, left + width].
+bool within(float left, float width, eng::Vec2 edges, float margin) {
+    return left < edges.y + margin && left + width > edges.x - margin;
+}
+
 }  // namespace
 
 // ---- scrolling ----
+
+bool ZuApp::worldsViewLevelsStep(bool onScreenOnly) {
+    eng::ScrollView* view = mWorldsLevelsView.get();
+    if (!view || !mWorldsView) return false;
+    const float width = mWorldsView->contentSize().width;
+    const float f = mIsPortrait ? 2.0f : 1.0f;
+    const float left = -view->contentOffset().x;
+    const long count = std::min(mWorldsCount, static_cast<long>(mWorldsPaths.size()));
+    long make = -1, release = -1;
+    int pending = 0;
+    for (long w = 0; w < count; ++w) {
+        if (!mWorldsPaths[static_cast<size_t>(w)]) continue;
+        const eng::Vec2 edges = getWorldsWorldsOffset(w);
+        const bool made = worldsViewLevelsMade(w);
+        if (within(left, width, edges, 0)) {
+            if (!made) worldsViewLoadLevels(w);
+        } else if (!made && within(left, width, edges, kLevelsAheadScreens * width)) {
+            if (make < 0) make = w;
+            ++pending;
+        } else if (made && !within(left, width, edges, (f + kLevelsKeptScreens) * width)) {
+            if (release < 0) release = w;
+            ++pending;
+        }
+    }
+    if (onScreenOnly || pending == 0) return pending > 0;
+    // What comes into view first goes first.
+    if (make >= 0) {
+        worldsViewLoadLevels(make);
+    } else {
+        worldsViewReleaseLevels(release);
+    }
+    return pending > 1;
+}
 
 void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
     if (!view || view != mWorldsLevelsView.get() || !mWorldsView) return;
@@ -35,24 +83,31 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
     const double ratio = worldsMapSizeRatio();
     const eng::Vec2 savedAlignment = mAlignment;
     const int savedMargin = mMargin;
+    if (mWorldsPlanetsAhead.size() < mWorldsPaths.size())
+        mWorldsPlanetsAhead.resize(mWorldsPaths.size());
     for (long w = 0; w < mWorldsCount && static_cast<size_t>(w) < mWorldsPaths.size(); ++w) {
         eng::Node* path = mWorldsPaths[static_cast<size_t>(w)].get();
         if (!path) continue;
         const eng::Vec2 edges = getWorldsWorldsOffset(w);
-        const bool near = left < edges.y + f * width && left + width > edges.x - f * width;
+        const bool near = within(left, width, edges, f * width);
+        char name[48];
+        std::snprintf(name, sizeof name, "planetes_map_%02ld.png", w + 1);
+        // The picture is asked for a screen before its planet is made, so its decoding
+        // is done by then; it leaves the store a screen after the planet went.
+        eng::Ref<eng::Texture>& ahead = mWorldsPlanetsAhead[static_cast<size_t>(w)];
+        if (within(left, width, edges, (f + kPicturesAheadScreens) * width)) {
+            if (!ahead) ahead = eng::TextureStore::get().loadInBackground(name);
+        } else if (ahead) {
+            // Only a picture of its own: a shared atlas stays.
+            if (ahead->key().find("planetes_map_") != std::string::npos)
+                eng::TextureStore::get().remove(ahead.get());
+            ahead = nullptr;
+        }
         eng::Ref<eng::Node>& planet = mWorldsPlanets[static_cast<size_t>(w)];
         if (!near) {
             if (planet) {
-                // The planet's picture goes with it: left to the cache, the pictures of
-                // every world passed in the last seconds of a long scroll stay in memory.
-                // Only a picture of its own: a shared atlas stays.
-                const eng::Sprite* sprite = ZuNodeButtonSprite(planet.get());
-                const eng::Texture* picture = sprite ? sprite->texture() : nullptr;
-                const bool own =
-                    picture && picture->key().find("planetes_map_") != std::string::npos;
                 ZuNodeDestroy(planet.get());
                 planet = nullptr;
-                if (own) eng::TextureStore::get().remove(picture);
             }
             nodeHide(path);
             continue;
@@ -60,8 +115,6 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
         if (!planet && mWorldsWorldsView) {
             mAlignment = {1, 1};
             mMargin = 0;
-            char name[48];
-            std::snprintf(name, sizeof name, "planetes_map_%02ld.png", w + 1);
             planet = createImage(mWorldsWorldsView->container(),
                                  {static_cast<float>(w * ratio), 0},
                                  {static_cast<float>(ratio), 1}, {1, 1}, name);
@@ -71,6 +124,15 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
     }
     mAlignment = savedAlignment;
     mMargin = savedMargin;
+
+    // Level buttons: the worlds on the screen have theirs now, the rest follow a world a
+    // frame, so no frame makes (or releases) more than one world's.
+    if (worldsViewLevelsStep(true) && !view->isScheduled(kLevelsStepKey)) {
+        view->schedule(kLevelsStepKey, 0, [this](float) {
+            if (!worldsViewLevelsStep(false) && mWorldsLevelsView)
+                mWorldsLevelsView->unschedule(kLevelsStepKey);
+        });
+    }
 
     if (!mWorldsWorldsView) return;
     const float contentWidth = view->contentSize().width;
@@ -89,8 +151,8 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
 // ---- the lock curtain ----
 
 void ZuApp::worldsViewUpdateLock() {
-    const ZuLevelInfo* first = getLevelInfoCount() > 0 ? getLevelInfo(1) : nullptr;
-    if (!first || !first->mapButton || !mWorldsLevelsViewBgLayout) return;
+    // Not before the map and the levels exist.
+    if (getLevelInfoCount() == 0 || !mWorldsLevelsViewBgLayout || mWorldsPaths.empty()) return;
     const long perWorld = getLevelCountPerWorlds();
     long a = 1;
     for (long k = 1; static_cast<size_t>(k) <= getLevelInfoCount(); ++k) {
@@ -99,6 +161,11 @@ void ZuApp::worldsViewUpdateLock() {
         a = ZuLevelWorldOf(k) + 1;
     }
     const long b = perWorld * (a - 1);
+    // The curtain is placed by the first locked level's button: its world's buttons are
+    // made for it, wherever the view is (the scrolling releases them again when far).
+    const bool moved = a != mWorldsFirstLocked && a - 1 < mWorldsCount;
+    if (moved && b < getLevelCount() && static_cast<size_t>(b) < getLevelInfoCount())
+        worldsViewLoadLevels(a - 1);
     const ZuLevelInfo* locked =
         b < getLevelCount() && static_cast<size_t>(b) < getLevelInfoCount() ? getLevelInfo(b + 1)
                                                                             : nullptr;
@@ -137,6 +204,7 @@ void ZuApp::worldsViewUpdateLock() {
             if (mWorldsPlanets[w])
                 nodeSetEnabled(mWorldsPlanets[w].get(), static_cast<long>(w) + 1 < a, true);
         }
+        worldsScrollViewDidScroll(mWorldsLevelsView.get());
         return;
     }
     if (mWorldsLockView) nodeFadeOutAndDestroy(mWorldsLockView.get());
@@ -157,10 +225,12 @@ void ZuApp::worldsViewUpdateLevel(bool force) {
     if (count == 0 || !mWorldsLevelsView || !mWorldsView) return;
     long index = std::max(0L, std::min(level - 1, count - 1));
     mCenteredLevel = index + 1;
+    const long world = ZuLevelWorldOf(index + 1) - 1;
+    // Centred by its button: the level's world has its buttons from now on.
+    worldsViewLoadLevels(world);
     ZuLevelInfo* info = getLevelInfo(index + 1);
     levelUpdateState(info);
     if (!info || !info->mapButton) return;
-    const long world = ZuLevelWorldOf(index + 1) - 1;
     const eng::Vec2 edges = getWorldsWorldsOffset(world);
     float x = info->mapButton->position().x + edges.x - mWorldsView->contentSize().width * 0.5f;
     // Never past either end: the last world's levels centre no further than the end of

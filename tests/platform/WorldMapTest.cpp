@@ -161,6 +161,10 @@ TEST_F(WorldMapWindow, LevelButtonsAndCloudsTakeTurnsAlongThePath) {
     for (long w = 1; w <= 3; ++w) {
         const eng::Node* path = pathOf(w);
         ASSERT_NE(path, nullptr);
+        // The world's buttons exist while it is near the view.
+        app()->setConfigParam(ConfigParam::levelId, (w - 1) * 10 + 1);
+        app()->worldsViewUpdateLevel(true);
+        run(kFrame);
         std::vector<float> icons, clouds;
         // Each button sits in a menu of its own.
         for (const auto& menu : path->children()) {
@@ -268,6 +272,91 @@ TEST_F(WorldMapWindow, TheScrollRangeEndsWithTheLastWorldBothWays) {
         runShowing(0.3);
         EXPECT_EQ(view->contentOffset().x, 0);
         EXPECT_EQ(blankFrames, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Level buttons exist only near the view. Scrolled an eighth of a screen a frame from the
+// first world to the last: the worlds on the screen always have theirs (made a screen
+// ahead), and no frame makes or releases more than one world's. Far worlds have none (their
+// names gone with them), and a world made again shows its levels as they stand.
+TEST_F(WorldMapWindow, LevelButtonsAreMadeAheadOfTheViewAndReleasedFarFromIt) {
+    const struct { int width, height; } kWindows[] = {{360, 640}, {640, 360}};
+    for (const auto& window : kWindows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        start(window.width, window.height);
+        ZuLevelInfo* first = app()->getLevelInfo(1);
+        first->nbStars = 3;
+        app()->levelUpdateState(first);
+        openMap();
+        ASSERT_NE(first->mapStars, nullptr);
+        const long worlds = app()->mWorldsCount;
+        const long last = worlds * ZuApp::getLevelCountPerWorlds();
+        auto made = [this, worlds] {
+            std::vector<bool> out;
+            for (long w = 0; w < worlds; ++w) out.push_back(app()->worldsViewLevelsMade(w));
+            return out;
+        };
+        EXPECT_TRUE(made()[0]);
+        EXPECT_FALSE(made()[worlds - 1]);
+        EXPECT_EQ(iconOf(last), nullptr);
+        EXPECT_EQ(ZuNodeGetByName("levelIcon" + std::to_string(last)), nullptr);
+
+        eng::ScrollView* view = app()->mWorldsLevelsView.get();
+        const float screen = app()->mWorldsView->contentSize().width;
+        const float span = -view->minContainerOffset().x;
+        ASSERT_GT(span, screen * 20);
+        std::vector<bool> before = made();
+        int frames = 0;
+        for (float x = 0; x <= span; x += screen / 8, ++frames) {
+            view->setContentOffset({-x, 0}, false);
+            run(kFrame);
+            const std::vector<bool> now = made();
+            int changed = 0;
+            for (long w = 0; w < worlds; ++w) {
+                changed += now[w] != before[w] ? 1 : 0;
+                const eng::Vec2 edges = app()->getWorldsWorldsOffset(w);
+                // On the screen, and made before it got there.
+                if (edges.x < x + screen && edges.y > x)
+                    EXPECT_TRUE(before[w]) << "world " << w + 1 << " on the screen at " << x;
+            }
+            EXPECT_LE(changed, 1) << "at " << x;
+            before = now;
+        }
+        EXPECT_GT(frames, 100);
+        run(0.5);
+        const std::vector<bool> atEnd = made();
+        EXPECT_TRUE(atEnd[worlds - 1]);
+        EXPECT_LE(std::count(atEnd.begin(), atEnd.end(), true), 3);
+        EXPECT_FALSE(atEnd[0]);
+        EXPECT_EQ(first->mapButton, nullptr);
+        EXPECT_EQ(first->mapStars, nullptr);
+        EXPECT_EQ(ZuNodeGetByName("levelIcon1"), nullptr);
+        ASSERT_NE(iconOf(last), nullptr);
+        EXPECT_EQ(ZuNodeGetByName("levelIcon" + std::to_string(last)), iconOf(last));
+
+        // Back on level 1 at once: its world made again in that frame, stars and all.
+        app()->setConfigParam(ConfigParam::levelId, 1L);
+        app()->worldsViewUpdateLevel(true);
+        EXPECT_EQ(view->contentOffset().x, 0);
+        ASSERT_NE(iconOf(1), nullptr);
+        ASSERT_NE(first->mapStars, nullptr);
+        EXPECT_EQ(first->mapStarsImage, "map_3 etoiles.png");
+        EXPECT_EQ(ZuNodeGetByName("levelIcon1"), iconOf(1));
+        // The far end's worlds go one a frame.
+        before = made();
+        EXPECT_GE(std::count(before.begin(), before.end(), true), 3);
+        for (int i = 0; i < 10; ++i) {
+            run(kFrame);
+            const std::vector<bool> now = made();
+            int changed = 0;
+            for (long w = 0; w < worlds; ++w) changed += now[w] != before[w] ? 1 : 0;
+            EXPECT_LE(changed, 1) << "frame " << i;
+            before = now;
+        }
+        EXPECT_FALSE(made()[worlds - 1]);
+        EXPECT_EQ(iconOf(last), nullptr);
         TearDown();
         SetUp();
     }
