@@ -99,14 +99,17 @@ const Row kRows[] = {
     // The lives dialog closes from its frame's top-right corner.
     {"shop_vies_quit", {532, 28}, {56, 56}, {620, 958}, {856, 28}, {56, 56}, {952, 645}},
     {"mShopScrollView_title", {114, 12}, {406, 64}, {656, 983}, {210, 12}, {556, 60}, {952, 620}},
+    // A card's title runs across its top, inside the card's rim (across the rim it was
+    // written over the card's edge); the product's picture, the details button and the mark
+    // of a bought product stand under it.
     {"mShopScrollView_slot_title",
-     {0.1f, -0.5f},
-     {0.8f, 2},
+     {0.08f, 0.7f},
+     {0.84f, 1.8f},
      {1, 10},
-     {0.1f, -0.6f},
-     {0.8f, 1.6f},
+     {0.08f, 0.45f},
+     {0.84f, 1.3f},
      {1, 10}},
-    {"mShopScrollView_slot_logo", {24, 32}, {193, 193}, {481, 259}, {0, 0.1f}, {1, 0.5f}, {1, 1}},
+    {"mShopScrollView_slot_logo", {30, 68}, {168, 168}, {481, 259}, {0, 0.19f}, {1, 0.45f}, {1, 1}},
     {"mShopScrollView_slot_detailButton",
      {0, 0.8f},
      {0.3f, 0.3f},
@@ -118,8 +121,8 @@ const Row kRows[] = {
      {288, 90},
      {106, 106},
      {481, 259},
-     {0.3f, 0.6f},
-     {0.4f, 0.4f},
+     {0.3f, 0.65f},
+     {0.4f, 0.3f},
      {1, 1}},
     {"mShopScrollView_slot_cloud", {0, 0}, {1, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 1}},
     {"mShopScrollView_slot_lock", {0, 0.2f}, {1, 0.8f}, {1, 2}, {0, 0.2f}, {1, 0.8f}, {1, 2}},

@@ -125,6 +125,16 @@ void collectImages(eng::Node* node, const eng::Node* panel, std::vector<eng::Nod
     }
 }
 
+// The nodes under `node` whose name starts with `prefix`.
+void collectNamed(eng::Node* node, const std::string& prefix, std::vector<eng::Node*>& out) {
+    for (const auto& child : node->children()) {
+        if (ZuNodeGetName(child.get()).compare(0, prefix.size(), prefix) == 0) {
+            out.push_back(child.get());
+        }
+        collectNamed(child.get(), prefix, out);
+    }
+}
+
 class DialogFit : public apptest::AppTest,
                   public ::testing::WithParamInterface<std::tuple<KindCase, eng::Size>> {
 protected:
@@ -326,6 +336,39 @@ TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
     if (badge) {
         EXPECT_TRUE(badgeShown) << "the badge \"" << badge << "\" is not shown";
     }
+    // The shop's product cards: each title lies inside its card, within the card's rim, and
+    // off the card's pictures (the product and the mark of a bought one). A list row out of
+    // view counts too: it shows when scrolled to.
+    if (kind == Kind::Shop) {
+        std::vector<eng::Node*> cards;
+        collectNamed(holder, "mShopScrollViewNode_", cards);
+        EXPECT_FALSE(cards.empty()) << "the shop lists nothing";
+        for (eng::Node* card : cards) {
+            const Box cardBox = worldBox(card);
+            const float cardRim = kPanelRim * std::min(cardBox.width(), cardBox.height());
+            const Box inner{cardBox.left + cardRim, cardBox.bottom + cardRim,
+                            cardBox.right - cardRim, cardBox.top - cardRim};
+            std::vector<eng::Node*> titles, pictures_;
+            collectNamed(card, "mShopScrollView_slot_title", titles);
+            collectNamed(card, "mShopScrollView_slot_logo", pictures_);
+            collectNamed(card, "mShopScrollView_slot_coche", pictures_);
+            ASSERT_EQ(titles.size(), 1u) << ZuNodeGetName(card) << " has no title";
+            std::vector<eng::TextLabel*> words;
+            collectLabels(titles.front(), words);
+            ASSERT_EQ(words.size(), 1u);
+            const Box title_ = worldBox(words.front());
+            const std::string what = "the title \"" + words.front()->text() + "\" " +
+                                     title_.describe();
+            EXPECT_TRUE(title_.inside(inner))
+                << what << " leaves its card's paper " << inner.describe();
+            for (eng::Node* picture_ : pictures_) {
+                EXPECT_FALSE(title_.overlaps(worldBox(picture_)))
+                    << what << " lies over \"" << ZuNodeGetUserData(picture_).imageName << "\" "
+                    << worldBox(picture_).describe();
+            }
+        }
+    }
+
     size_t texts = 0;
     for (eng::TextLabel* label : labels) {
         if (!shown(label) || label->text().empty()) continue;
