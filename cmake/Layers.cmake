@@ -32,7 +32,7 @@ function(morselmaw_layer_uses name)
 endfunction()
 
 morselmaw_layer(engine engine)
-target_link_libraries(morselmaw_engine PUBLIC Threads::Threads PRIVATE PNG::PNG JPEG::JPEG EXPAT::EXPAT CURL::libcurl)
+target_link_libraries(morselmaw_engine PUBLIC Threads::Threads PRIVATE PNG::PNG JPEG::JPEG EXPAT::EXPAT)
 morselmaw_layer(headless platform/headless)
 morselmaw_layer_uses(headless morselmaw_engine)
 morselmaw_layer(utils utils)
@@ -52,6 +52,13 @@ if(MORSELMAW_DESKTOP)
   endif()
 endif()
 
+# The network on libcurl, outside the archive: a program links it and calls
+# eng::useCurlNetwork() to reach the server; the simulator links none and stays offline.
+morselmaw_layer(curl platform/curl)
+morselmaw_layer_uses(curl morselmaw_engine)
+# Its users see none of libcurl's headers, only its library at the link.
+target_link_libraries(morselmaw_curl PRIVATE CURL::libcurl INTERFACE $<LINK_ONLY:CURL::libcurl>)
+
 # The library an Android host loads, built as a shared library for a Java virtual machine
 # (and the host's Java classes); not part of the static archive.
 if(MORSELMAW_JVM)
@@ -64,6 +71,6 @@ foreach(layer IN LISTS MORSELMAW_LAYERS)
 endforeach()
 # The libraries behind the engine layer are private to it but must reach whoever links
 # the archive.
-target_link_libraries(morselmaw PUBLIC PNG::PNG JPEG::JPEG EXPAT::EXPAT CURL::libcurl Threads::Threads)
+target_link_libraries(morselmaw PUBLIC PNG::PNG JPEG::JPEG EXPAT::EXPAT Threads::Threads)
 target_compile_definitions(morselmaw PUBLIC MORSELMAW_ASSET_DIR="${CMAKE_BINARY_DIR}/assets"
   MORSELMAW_DATA_DIR="${MORSELMAW_ROOT}/data")

@@ -1,6 +1,5 @@
 #include "engine/CrashSender.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,14 +10,20 @@ namespace eng {
 
 namespace {
 
-size_t discard(char*, size_t size, size_t count, void*) {
-    return size * count;
-}
-
 void copyCut(char* to, size_t capacity, const std::string& from) {
     const size_t n = from.size() < capacity - 1 ? from.size() : capacity - 1;
     std::memcpy(to, from.data(), n);
     to[n] = '\0';
+}
+
+// All of it, across short writes; an interrupted or failing descriptor ends the attempt.
+void writeAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
 }
 
 }  // namespace
@@ -35,7 +40,6 @@ void CrashSender::start() {
         mStarted = false;
         return;
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     // Detached: it lives as long as the process and never holds anything at exit.
     std::thread([this] { run(); }).detach();
 }
@@ -53,35 +57,25 @@ bool CrashSender::send(size_t length) {
     return write(mWake[1], &byte, 1) == 1;
 }
 
+bool CrashSender::writeReport(int fd, const char* url, const char* body, size_t length) {
+    static const char kHead[] = "crash report (no network to send it to ";
+    writeAll(fd, kHead, sizeof kHead - 1);
+    writeAll(fd, url, std::strlen(url));
+    writeAll(fd, "):\n", 3);
+    writeAll(fd, body, length);
+    writeAll(fd, "\n", 1);
+    return false;
+}
+
 void CrashSender::run() {
     char byte = 0;
     // Blocks until a crash; an interrupted read just waits again.
     while (read(mWake[0], &byte, 1) != 1) {
     }
-    CURL* easy = curl_easy_init();
-    if (easy) {
-        curl_easy_setopt(easy, CURLOPT_URL, mUrl);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (mCaFile[0]) curl_easy_setopt(easy, CURLOPT_CAINFO, mCaFile);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kTransferMs);
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(mLength));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, mBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-        // No waiting for a "100 Continue": the report has little time.
-        curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-        if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        if (curl_easy_perform(easy) == CURLE_OK) {
-            long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            mDelivered.store(status >= 200 && status <= 299, std::memory_order_release);
-        }
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
-    }
+    const Delivery delivery = mDelivery.load(std::memory_order_acquire);
+    const bool delivered = delivery ? delivery(mUrl, mCaFile, mBody, mLength, kTransferMs)
+                                    : writeReport(STDERR_FILENO, mUrl, mBody, mLength);
+    mDelivered.store(delivered, std::memory_order_release);
     mDone.store(true, std::memory_order_release);
 }
 

@@ -3,8 +3,10 @@
 // a thread of its own waits on a pipe, and the address, the trusted authorities and a body
 // buffer of fixed size are filled in beforehand. The handler only copies bytes into the
 // buffer, writes one byte to the pipe and polls an atomic flag: nothing there allocates,
-// locks or touches stdio. The thread does the transfer with libcurl, outside signal
-// context, and raises the flag when it is over (sent or not).
+// locks or touches stdio. The thread hands the report to the program's delivery (a POST
+// on libcurl where the program links the network), outside signal context, and raises the
+// flag when it is over (sent or not). A program without a delivery writes the report to
+// standard error instead.
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -18,7 +20,20 @@ public:
     // Time the transfer may take; the handler gives up waiting a little later anyway.
     static constexpr long kTransferMs = 2500;
 
+    // Carries one report to `url` (trusting the authorities in `caFile`, "" for the
+    // system's) within about `timeoutMs`; true when the server took it. Runs on the
+    // sender's thread, never in signal context.
+    using Delivery = bool (*)(const char* url, const char* caFile, const char* body,
+                              size_t length, long timeoutMs);
+
     static CrashSender& get();
+
+    // Who carries the report; nullptr = written to standard error, reported as not
+    // delivered. Main thread, before a crash.
+    void setDelivery(Delivery delivery) { mDelivery.store(delivery, std::memory_order_release); }
+    // What a program without a delivery does with a report: writes it to `fd` with a line
+    // saying where it was meant to go. False: nothing was delivered.
+    static bool writeReport(int fd, const char* url, const char* body, size_t length);
 
     // Starts the waiting thread; later calls do nothing. Main thread.
     void start();
@@ -40,6 +55,7 @@ private:
     CrashSender() = default;
     void run();
 
+    std::atomic<Delivery> mDelivery{nullptr};
     int mWake[2] = {-1, -1};
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mTriggered{false};

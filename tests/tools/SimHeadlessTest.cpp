@@ -1,6 +1,8 @@
-// The simulator runs headless and links nothing for a window, sound or graphics; its board
-// pictures are drawn by the program beside it, reached through the same command.
+// The simulator runs headless and links nothing for a window, sound, graphics or the
+// network; its board pictures are drawn by the program beside it, reached through the same
+// command.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
@@ -19,6 +21,24 @@ TEST(SimHeadless, LinksNoWindowSoundOrGraphicsLibrary) {
     for (const char* name : {"libSDL2", "libGLESv2", "libGL.", "libEGL", "libopenal", "libvorbis",
                              "libX11", "libxcb", "libwayland"}) {
         EXPECT_EQ(libraries.out.find(name), std::string::npos) << name << " in\n" << libraries.out;
+    }
+}
+
+TEST(SimHeadless, LinksNoNetworkLibrary) {
+    if (runShell("command -v ldd >/dev/null").exitCode != 0) GTEST_SKIP() << "no ldd here";
+    // libcurl and what it brings along; the check is shown able to fail on this test
+    // program, which links the network as the desktop does.
+    const char* const network[] = {"libcurl", "libssl", "libnghttp", "libldap", "libkrb5",
+                                   "libgssapi", "libpsl", "libssh", "librtmp", "libidn2"};
+    const ShellRun self = runShell("ldd /proc/" + std::to_string(getpid()) + "/exe 2>&1");
+    ASSERT_EQ(self.exitCode, 0) << self.out;
+    ASSERT_NE(self.out.find("libcurl"), std::string::npos) << self.out;
+
+    const ShellRun sim = runShell(std::string("ldd '") + MORSELMAW_SIM_PROGRAM + "' 2>&1");
+    ASSERT_EQ(sim.exitCode, 0) << sim.out;
+    ASSERT_NE(sim.out.find("libc.so"), std::string::npos) << sim.out;
+    for (const char* name : network) {
+        EXPECT_EQ(sim.out.find(name), std::string::npos) << name << " in\n" << sim.out;
     }
 }
 

@@ -48,6 +48,7 @@
 #include "engine/Stage.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/curl/CurlNetwork.h"
 #include "platform/desktop/VirtualDisplay.h"
 #include "ui/ZuBridge.h"
 
@@ -353,5 +354,6 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    eng::useCurlNetwork();
     return run(*parsed);
 }

@@ -1,6 +1,7 @@
 // morselmaw-sim: plays a level file through the real game code on the headless backend and
 // prints the board after each move. See the README's "Level simulator" section.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "SimSession.h"
 #include "SimShot.h"
 #include "SimSweep.h"
+#include "engine/Http.h"
 #include "game/ZuJellyLevelVC.h"
 
 namespace {
@@ -35,6 +37,11 @@ void printSteps(const sim::Options& options, sim::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The simulator links no network library: a request the game still makes fails at once
+    // and waits with the parked ones, as on a device without a network, and a crash report
+    // goes to standard error (the crash sender's default) instead of the server.
+    eng::Http::get().setTransport(
+        [] { return std::make_unique<eng::HttpNoTransport>("no network in the simulator"); });
     sim::setShotArguments(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "bot") return sim::runBotCommand(args);

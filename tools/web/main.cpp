@@ -14,10 +14,12 @@
 
 #include "app/ZuAppDelegate.h"
 #include "engine/Files.h"
+#include "engine/Http.h"
 #include "engine/Stage.h"
 #include "game/ZuJellyLevelScreenLaunch.h"
 #include "platform/web/Web.h"
 #include "platform/web/WebHost.h"
+#include "platform/web/WebHttp.h"
 #include "platform/web/WebStorage.h"
 #include "utils/ZuRand.h"
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     files.setSearchPaths({"/assets", "/data"});
     files.setWritableDir(eng::web::kWritableDir);
     eng::web::registerHostMethods(o.language);
+    eng::Http::get().setTransport(eng::web::makeFetchTransport);
     gWeb = std::make_unique<eng::web::Web>();
     if (!gWeb->ok()) {
         web_report_failure(gWeb->error().c_str());

@@ -15,15 +15,15 @@ endif()
 find_package(JNI REQUIRED COMPONENTS JVM)
 
 morselmaw_layer(android platform/android)
-morselmaw_layer_uses(android morselmaw_app)
+morselmaw_layer_uses(android morselmaw_app morselmaw_curl)
 target_link_libraries(morselmaw_android PUBLIC JNI::JNI)
 
 set(MORSELMAW_ANDROID_DIR ${CMAKE_BINARY_DIR}/android)
 add_library(morselmaw_jni SHARED)
-foreach(layer engine headless utils ui game app android)
+foreach(layer engine headless utils ui game app android curl)
   target_link_libraries(morselmaw_jni PUBLIC morselmaw_${layer})
 endforeach()
-target_link_libraries(morselmaw_jni PUBLIC PNG::PNG JPEG::JPEG EXPAT::EXPAT CURL::libcurl Threads::Threads)
+target_link_libraries(morselmaw_jni PUBLIC PNG::PNG JPEG::JPEG EXPAT::EXPAT Threads::Threads)
 set_target_properties(morselmaw_jni PROPERTIES OUTPUT_NAME morselmaw
   LIBRARY_OUTPUT_DIRECTORY ${MORSELMAW_ANDROID_DIR})
 

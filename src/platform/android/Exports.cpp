@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "platform/android/JniHost.h"
+#include "platform/curl/CurlNetwork.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     eng::android::installJvmHost(vm);
+    // Before any frame, so the game's first request already goes out over the network.
+    eng::useCurlNetwork();
     return JNI_VERSION_1_6;
 }
 

@@ -1,7 +1,7 @@
-// The HTTP client of the browser build: every transfer is one fetch() of the page, so
-// the browser's own connection handling, certificates and same-origin rules apply. The
-// answer is handed back to the engine by request id and waits in a queue until the frame
-// loop polls, as on the desktop: a completion never runs inside send().
+// The HTTP client's transport in the browser build: every transfer is one fetch() of the
+// page, so the browser's own connection handling, certificates and same-origin rules
+// apply. The answer is handed back by request id and waits in a queue until the client's
+// poll takes it at a frame, as on the desktop: a completion never runs inside send().
 //
 // The browser decides the connection time-out itself; the whole-transfer time-out and the
 // answer size limit are enforced here. Headers the browser forbids a page to set are
@@ -9,12 +9,14 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <atomic>
 #include <deque>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine/Http.h"
-#include "engine/Log.h"
-#include "engine/Ticker.h"
+#include "platform/web/WebHttp.h"
 
 namespace eng {
 namespace {
@@ -29,7 +31,8 @@ std::deque<Finished>& finishedQueue() {
     return queue;
 }
 
-// Request ids of transfers that were given up (shutdown): their answers are dropped.
+// Request ids of transfers that were given up (the transport went): their answers are
+// dropped.
 uint64_t gDroppedBelow = 0;
 
 }  // namespace
@@ -119,71 +122,53 @@ EM_JS(void, web_http_fetch,
               });
       });
 
+// ---- The transport -------------------------------------------------------------------
+
+class FetchTransport : public HttpTransport {
+public:
+    ~FetchTransport() override {
+        // A fetch cannot be called back; what it answers later is not ours any more.
+        if (mLastId >= gDroppedBelow) gDroppedBelow = mLastId + 1;
+        finishedQueue().clear();
+    }
+
+    void start(HttpTransfer transfer) override {
+        mLastId = transfer.id;
+        mDone[transfer.id] = transfer.done;
+        std::string headers;
+        for (const std::string& line : transfer.headers) headers += line + "\n";
+        web_http_fetch(static_cast<double>(transfer.id),
+                       transfer.method == HttpRequest::Method::Post ? 1 : 0, transfer.url.c_str(),
+                       headers.c_str(), transfer.body.data(), static_cast<int>(transfer.body.size()),
+                       transfer.timeout * 1000.0, static_cast<double>(transfer.maxResponse));
+    }
+
+    std::vector<HttpResult> takeFinished() override {
+        std::vector<HttpResult> out;
+        for (auto& f : finishedQueue()) {
+            const auto it = mDone.find(f.id);
+            if (it != mDone.end()) {
+                if (it->second) it->second->store(true, std::memory_order_release);
+                mDone.erase(it);
+            }
+            HttpResult r;
+            r.id = f.id;
+            r.response = std::move(f.response);
+            out.push_back(std::move(r));
+        }
+        finishedQueue().clear();
+        return out;
+    }
+
+private:
+    uint64_t mLastId = 0;
+    std::map<uint64_t, std::atomic<bool>*> mDone;
+};
+
 }  // namespace
 
-// ---- The client ----------------------------------------------------------------------
-
-struct Http::Worker {};
-
-Http& Http::get() {
-    static Http http;
-    return http;
-}
-
-Http::Http() = default;
-
-Http::~Http() {
-    shutdown();
-}
-
-void Http::startWorker() {
-    mWorker = std::make_unique<Worker>();
-}
-
-void Http::send(const Ref<HttpRequest>& request) {
-    if (!request) return;
-    if (request->inFlight()) {
-        log("Http: request \"%s\" is already in flight", request->tag().c_str());
-        return;
-    }
-    if (!mWorker) startWorker();
-    ticker().addSystem("http", [](float) { Http::get().poll(); });
-    const uint64_t id = mNextId++;
-    request->mSendId = id;
-    request->mTransferDone.store(false, std::memory_order_release);
-    mPending.emplace(id, request);
-    std::string headers;
-    for (const std::string& line : request->headers()) headers += line + "\n";
-    const std::string& body = request->body();
-    web_http_fetch(static_cast<double>(id), request->method() == HttpRequest::Method::Post ? 1 : 0,
-                   request->url().c_str(), headers.c_str(), body.data(),
-                   static_cast<int>(body.size()), mTimeout * 1000.0,
-                   static_cast<double>(mMaxResponse));
-}
-
-void Http::poll() {
-    std::deque<Finished> done;
-    done.swap(finishedQueue());
-    for (auto& result : done) {
-        const auto it = mPending.find(result.id);
-        if (it == mPending.end()) continue;
-        Ref<HttpRequest> request = std::move(it->second);
-        mPending.erase(it);
-        request->mTransferDone.store(true, std::memory_order_release);
-        // Cleared first, so a completion may send its request again (a retry).
-        request->mSendId = 0;
-        const HttpRequest::Completion fn = request->completion();
-        if (fn) fn(*request, result.response);
-    }
-}
-
-void Http::shutdown() {
-    mWorker.reset();
-    gDroppedBelow = mNextId;
-    finishedQueue().clear();
-    std::map<uint64_t, Ref<HttpRequest>> dropped;
-    dropped.swap(mPending);
-    for (auto& entry : dropped) entry.second->mSendId = 0;
+std::unique_ptr<HttpTransport> web::makeFetchTransport() {
+    return std::make_unique<FetchTransport>();
 }
 
 }  // namespace eng
