@@ -124,6 +124,7 @@ float Node::displayedOpacity() const {
 
 void Node::onEnter() {
     mRunning = true;
+    if (mFollowing) mActions.front()->setTimeLive(live());
     updateTickerRegistration();
     // Children may be removed by their own onEnter; walk a copy.
     const auto kids = mChildren;
@@ -134,6 +135,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
     mRunning = false;
+    if (mFollowing) mActions.front()->setTimeLive(false);
     updateTickerRegistration();
     const auto kids = mChildren;
     for (const auto& c : kids) {
@@ -150,10 +152,11 @@ void Node::cleanup() {
 
 void Node::setPaused(bool paused) {
     mPaused = paused;
+    if (mFollowing) mActions.front()->setTimeLive(live());
 }
 
 bool Node::wantsTicks() const {
-    return mRunning && (!mActions.empty() || mUpdateScheduled || !mTimers.empty());
+    return mRunning && ((!mActions.empty() && !mFollowing) || mUpdateScheduled || !mTimers.empty());
 }
 
 void Node::updateTickerRegistration() {
@@ -168,16 +171,29 @@ void Node::updateTickerRegistration() {
 
 Action* Node::runAction(const Ref<Action>& action) {
     if (!action) return nullptr;
+    // Two actions may both change what the node shows: they go frame by frame, in order.
+    stopFollowingTime();
     mActions.push_back(action);
     action->start(this);
+    if (mActions.size() == 1 && mActions.front() == action && action->canFollowTime()) {
+        action->followTime(true, live());
+        mFollowing = true;
+    }
     updateTickerRegistration();
     return action.get();
+}
+
+void Node::stopFollowingTime() {
+    if (!mFollowing) return;
+    mFollowing = false;
+    mActions.front()->followTime(false, live());
 }
 
 void Node::stopAction(Action* action) {
     for (size_t i = 0; i < mActions.size(); ++i) {
         if (mActions[i].get() == action) {
             Ref<Action> keep = mActions[i];
+            if (i == 0) mFollowing = false;
             mActions.erase(mActions.begin() + static_cast<long>(i));
             keep->stop();
             break;
@@ -193,6 +209,7 @@ void Node::stopActionByTag(int tag) {
 void Node::stopAllActions() {
     auto actions = std::move(mActions);
     mActions.clear();
+    mFollowing = false;
     for (auto& a : actions) a->stop();
     updateTickerRegistration();
 }
@@ -205,7 +222,12 @@ Action* Node::getActionByTag(int tag) const {
 }
 
 void Node::stepActions(float dt) {
-    if (mActions.empty()) return;
+    stopFollowingTime();
+    tickActions(dt);
+}
+
+void Node::tickActions(float dt) {
+    if (mActions.empty() || mFollowing) return;
     Ref<Node> self(this);
     // Callbacks may start or stop actions: only those running as the step began are
     // stepped, each only while it still runs. Most nodes run one or a few actions, so the
@@ -220,11 +242,18 @@ void Node::stepActions(float dt) {
         const auto actions = mActions;
         for (const auto& a : actions) stepAction(a, dt);
     }
+    // A loop the others have left alone follows time from here; it has had this frame.
+    if (mActions.size() == 1 && !mFollowing && mActions.front()->canFollowTime()) {
+        mActions.front()->followTime(true, live());
+        mFollowing = true;
+    }
     updateTickerRegistration();
 }
 
 void Node::stepAction(const Ref<Action>& a, float dt) {
     if (std::find(mActions.begin(), mActions.end(), a) == mActions.end()) return;
+    // Started following time during this walk (a callback stopped the others).
+    if (mFollowing) return;
     a->step(dt);
     if (!a->isDone()) return;
     auto it = std::find(mActions.begin(), mActions.end(), a);

@@ -99,8 +99,9 @@ public:
     // The first running action with this tag, or nullptr.
     Action* getActionByTag(int tag) const;
     size_t runningActionCount() const { return mActions.size(); }
-    // Advances every action by dt; done actions are stopped and removed. Called by the
-    // ticker; callbacks may add, stop or destroy anything, this node included.
+    // Advances every action by dt; done actions are stopped and removed; callbacks may
+    // add, stop or destroy anything, this node included. A loop that follows time is
+    // stepped too (by hand, outside the ticker's frames).
     void stepActions(float dt);
 
     // ---- scheduling ----
@@ -144,6 +145,12 @@ private:
 
     void detachChild(size_t index, bool cleanup);
     void stepAction(const Ref<Action>& action, float dt);
+    // The ticker's frame: a lone action that follows time is left alone; the others are
+    // stepped, and a loop left alone by them starts following time.
+    void tickActions(float dt);
+    // The lone action goes back to being stepped (another one starts beside it).
+    void stopFollowingTime();
+    bool live() const { return mRunning && !mPaused; }
 
     mutable std::vector<Ref<Node>> mChildren;
     mutable bool mChildrenDirty = false;
@@ -169,6 +176,8 @@ private:
     int64_t mTickerSlot = -1;  // index in the ticker's list, -1 when not registered
     friend class Ticker;
     std::vector<Ref<Action>> mActions;
+    // mActions holds one action, which follows time rather than being stepped.
+    bool mFollowing = false;
     bool mUpdateScheduled = false;
     std::vector<Timer> mTimers;
 };

@@ -11,6 +11,14 @@ Ref<Sprite> Sprite::create() {
     return make<Sprite>();
 }
 
+Sprite::~Sprite() {
+    // The node's actions stop after this part of it is gone: the loop lets go first.
+    if (mTimeLoop) {
+        mTimeLoop->mFollowing = false;
+        mTimeLoop->mSprite = nullptr;
+    }
+}
+
 Ref<Sprite> Sprite::create(const std::string& file) {
     Ref<Texture> texture = TextureStore::get().load(file);
     if (!texture) return nullptr;
@@ -55,6 +63,7 @@ void Sprite::setTexture(const Ref<Texture>& texture) {
 }
 
 void Sprite::setTextureRect(Rect pixels, bool rotated) {
+    syncFrame();
     if (!mFrame) return;
     setFrame(SheetFrame::create(mFrame->sourceRef(), pixels, rotated));
 }
@@ -72,6 +81,7 @@ Blend Sprite::blend() const {
 
 void Sprite::quad(Vertex (&v)[4]) const {
     for (auto& corner : v) corner = Vertex();
+    syncFrame();
     if (!mFrame || !mFrame->texture()) return;
     const Rect r = mFrame->rect();
     const Size source = mFrame->sourceSize();
@@ -115,6 +125,7 @@ void Sprite::quad(Vertex (&v)[4]) const {
 }
 
 void Sprite::draw(RenderList& out, const Affine& world, float opacity) {
+    syncFrame();
     if (!mFrame || !mFrame->texture()) return;
     Vertex v[4];
     quad(v);

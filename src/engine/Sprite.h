@@ -41,6 +41,7 @@ public:
     // An empty sprite: no picture, draws nothing until it gets a frame.
     static Ref<Sprite> create();
     Sprite() { setAnchor({0.5f, 0.5f}); }
+    ~Sprite() override;
     // The whole picture of an image file (through the texture store); nullptr when the
     // file cannot be loaded (logged).
     static Ref<Sprite> create(const std::string& file);
@@ -54,13 +55,22 @@ public:
     static Ref<Sprite> createWithFrameName(const std::string& name);
 
     void setFrame(const Ref<SheetFrame>& frame);
-    SheetFrame* frame() const { return mFrame.get(); }
-    const Ref<SheetFrame>& frameRef() const { return mFrame; }
+    SheetFrame* frame() const {
+        syncFrame();
+        return mFrame.get();
+    }
+    const Ref<SheetFrame>& frameRef() const {
+        syncFrame();
+        return mFrame;
+    }
     // Shows the whole texture.
     void setTexture(const Ref<Texture>& texture);
     // Shows a rectangle of the current texture (pixels, y down), untrimmed.
     void setTextureRect(Rect pixels, bool rotated = false);
-    Texture* texture() const { return mFrame ? mFrame->texture() : nullptr; }
+    Texture* texture() const {
+        syncFrame();
+        return mFrame ? mFrame->texture() : nullptr;
+    }
 
     void setFlipX(bool flip) { mFlipX = flip; }
     void setFlipY(bool flip) { mFlipY = flip; }
@@ -78,7 +88,14 @@ public:
     void draw(RenderList& out, const Affine& world, float opacity) override;
 
 private:
+    friend class PlayAnimation;
+    // A loop that follows time shows the frame of the moment before the frame is used.
+    void syncFrame() const {
+        if (mTimeLoop) mTimeLoop->catchUp();
+    }
+
     Ref<SheetFrame> mFrame;
+    PlayAnimation* mTimeLoop = nullptr;  // the loop following time on this sprite
     float mPointsPerPixel = 1;
     bool mFlipX = false, mFlipY = false;
     bool mBlendSet = false;

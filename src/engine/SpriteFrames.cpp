@@ -12,6 +12,7 @@
 #include "engine/Sax.h"
 #include "engine/Sprite.h"
 #include "engine/TextureStore.h"
+#include "engine/Ticker.h"
 
 namespace eng {
 namespace {
@@ -371,6 +372,13 @@ Ref<Animation> Animation::create(std::vector<Ref<SheetFrame>> frames, float dela
     }
     a->mDelay = delay > 0 ? delay : 0;
     a->mLoops = loops;
+    for (const auto& f : a->mFrames) {
+        if (f->sourceSize().width != a->mFrames.front()->sourceSize().width ||
+            f->sourceSize().height != a->mFrames.front()->sourceSize().height) {
+            a->mSameSize = false;
+            break;
+        }
+    }
     return a;
 }
 
@@ -399,6 +407,9 @@ Ref<PlayAnimation> PlayAnimation::create(const Ref<Animation>& animation, bool r
 }
 
 void PlayAnimation::start(Node* target) {
+    if (mFollowing && mSprite) mSprite->mTimeLoop = nullptr;
+    mFollowing = false;
+    mCountedFrame = 0;
     Action::start(target);
     mElapsed = 0;
     mShown = -1;
@@ -409,7 +420,16 @@ void PlayAnimation::start(Node* target) {
 }
 
 void PlayAnimation::step(float dt) {
+    if (mCountedFrame != 0) {
+        const bool counted = ticker().inFrame() && ticker().frameNumber() == mCountedFrame;
+        mCountedFrame = 0;
+        if (counted) return;
+    }
     mElapsed += dt;
+    showAt(mElapsed);
+}
+
+void PlayAnimation::showAt(double elapsed) {
     const auto count = static_cast<int>(mAnimation->frames().size());
     if (count == 0) return;
     if (isDone() || mAnimation->delay() <= 0) {
@@ -417,8 +437,52 @@ void PlayAnimation::step(float dt) {
         return;
     }
     const auto tick =
-        static_cast<long long>(std::floor(mElapsed / mAnimation->delay() + kActionTimeSlack));
+        static_cast<long long>(std::floor(elapsed / mAnimation->delay() + kActionTimeSlack));
     show(static_cast<int>(tick % count));
+}
+
+bool PlayAnimation::canFollowTime() const {
+    return mSprite && mAnimation->forever() && mAnimation->delay() > 0 &&
+           mAnimation->sameSizeFrames();
+}
+
+double PlayAnimation::followedElapsed() const {
+    return mElapsed + (mLive ? ticker().time() - mBase : 0.0);
+}
+
+void PlayAnimation::followTime(bool follow, bool live) {
+    if (follow == mFollowing || !mSprite) return;
+    if (follow) {
+        mFollowing = true;
+        mLive = live;
+        mBase = ticker().time();
+        mSprite->mTimeLoop = this;
+        return;
+    }
+    mElapsed = followedElapsed();
+    mFollowing = false;
+    mSprite->mTimeLoop = nullptr;
+    showAt(mElapsed);
+    if (ticker().inFrame()) mCountedFrame = ticker().frameNumber();
+}
+
+void PlayAnimation::setTimeLive(bool live) {
+    if (!mFollowing || live == mLive) return;
+    if (mLive) {
+        mElapsed += ticker().time() - mBase;
+    } else {
+        mBase = ticker().time();
+    }
+    mLive = live;
+}
+
+void PlayAnimation::catchUp() {
+    if (mFollowing) showAt(followedElapsed());
+}
+
+int PlayAnimation::currentIndex() const {
+    if (mFollowing) const_cast<PlayAnimation*>(this)->catchUp();
+    return mShown;
 }
 
 bool PlayAnimation::isDone() const {
@@ -427,6 +491,8 @@ bool PlayAnimation::isDone() const {
 }
 
 void PlayAnimation::stop() {
+    if (mFollowing && mSprite) mSprite->mTimeLoop = nullptr;
+    mFollowing = false;
     if (mRestore && mOriginal && mSprite) mSprite->setFrame(mOriginal);
     mOriginal.reset();
     mSprite = nullptr;

@@ -117,6 +117,9 @@ public:
     float delay() const { return mDelay; }
     int loops() const { return mLoops; }
     bool forever() const { return mLoops <= 0; }
+    // Whether every frame has the same untrimmed size, so showing one or another never
+    // changes the size of the sprite that shows it.
+    bool sameSizeFrames() const { return mSameSize; }
     // frames × delay × loops; negative when it loops for ever.
     float duration() const;
 
@@ -124,12 +127,17 @@ private:
     std::vector<Ref<SheetFrame>> mFrames;
     float mDelay = 0;
     int mLoops = 1;
+    bool mSameSize = true;
 };
 
 // Plays an animation on the sprite it runs on (other nodes are left alone). Frame i of a
 // pass shows from i × delay to (i + 1) × delay; when done the last frame stays, unless
 // `restoreOriginal` puts back the frame the sprite had at start, which happens when the
 // action leaves its node (done, stopped or cleaned up).
+//
+// A loop for ever of frames of one size, alone on its sprite, follows time (see Action):
+// it is not stepped, and the sprite asks it for the frame of the moment whenever its frame
+// is read or drawn, so a board of idle pieces costs nothing per frame until it is shown.
 class PlayAnimation : public Action {
 public:
     static Ref<PlayAnimation> create(const Ref<Animation>& animation, bool restoreOriginal = false);
@@ -139,13 +147,22 @@ public:
     bool isDone() const override;
     void stop() override;
     float duration() const override;
+    bool canFollowTime() const override;
+    void followTime(bool follow, bool live) override;
+    void setTimeLive(bool live) override;
 
     const Ref<Animation>& animation() const { return mAnimation; }
     // The frame index shown now, -1 before the first step.
-    int currentIndex() const { return mShown; }
+    int currentIndex() const;
 
 private:
+    friend class Sprite;
     void show(int index);
+    // The frame for `elapsed` seconds of play.
+    void showAt(double elapsed);
+    // While following time: the frame of this moment (its sprite is read or drawn).
+    void catchUp();
+    double followedElapsed() const;
 
     Ref<Animation> mAnimation;
     bool mRestore = false;
@@ -153,6 +170,14 @@ private:
     Sprite* mSprite = nullptr;  // the target, while running
     double mElapsed = 0;
     int mShown = -1;
+    // Following time: mElapsed is the time played up to mBase (the ticker's time), and
+    // while live the ticker's time since then counts too.
+    bool mFollowing = false;
+    bool mLive = false;
+    double mBase = 0;
+    // Stepped again by its node in the frame in which it stopped following: that frame's
+    // time is already counted, once.
+    uint64_t mCountedFrame = 0;
 };
 
 }  // namespace eng

@@ -89,6 +89,8 @@ void Ticker::update(float dt) {
         bool outermost;
     } inFrame(*this);
     dt *= mTimeScale;
+    mTime += dt;
+    ++mFrames;
     for (size_t i = 0; i < mSystems.size(); ++i) {
         auto fn = mSystems[i].fn;  // a system may remove itself
         if (fn) fn(dt);
@@ -108,7 +110,7 @@ void Ticker::update(float dt) {
     }
     for (auto& n : snapshot) {
         if (!contains(n.get()) || n->paused()) continue;
-        n->stepActions(dt);
+        n->tickActions(dt);
         if (!contains(n.get()) || n->paused()) continue;
         n->stepSchedules(dt);
     }

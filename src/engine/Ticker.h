@@ -41,6 +41,12 @@ public:
 
     void update(float dt);
 
+    // The time every update has given the nodes (scaled dt summed since the process began)
+    // and the count of updates, so an action that follows time can tell how much of it
+    // passed without being stepped. Both move at the start of update(), before any node.
+    double time() const { return mTime; }
+    uint64_t frameNumber() const { return mFrames; }
+
 private:
     void compact();
     void runFrameEnd();
@@ -60,6 +66,8 @@ private:
     std::vector<Ref<Node>> mSnapshot;
     bool mInFrame = false;
     float mTimeScale = 1;
+    double mTime = 0;
+    uint64_t mFrames = 0;
 };
 
 Ticker& ticker();

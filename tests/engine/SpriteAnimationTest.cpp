@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrames.h"
 #include "engine/TextureStore.h"
+#include "engine/Ticker.h"
 #include "platform/headless/Headless.h"
 
 namespace {
@@ -141,6 +143,113 @@ TEST_F(SpriteAnimationTest, NamesResolveToSheetFramesOrFilesAndMissingOnesAreLef
     plain->runAction(eng::PlayAnimation::create(eng::Animation::create(frames, 0.1f)));
     headless.frames(30);
     EXPECT_EQ(plain->runningActionCount(), 0u);
+}
+
+// A loop alone on its sprite is not stepped every frame but shows, whenever its frame is
+// read, what stepping it would have shown. Its twin runs beside a long wait, so it is
+// stepped frame by frame; both live through the same story, read only now and then.
+TEST_F(SpriteAnimationTest, ALoneLoopShowsWhatSteppingWouldHaveShown) {
+    auto animation = eng::Animation::create(frames, 0.07f, 0);
+    auto alone = eng::Sprite::createWithFrame(original);
+    auto twin = eng::Sprite::createWithFrame(original);
+    scene->addChild(alone);
+    scene->addChild(twin);
+    headless.frames(3);
+    twin->runAction(eng::act::wait(1000));
+    alone->runAction(eng::PlayAnimation::create(animation));
+    twin->runAction(eng::PlayAnimation::create(animation));
+    auto index = [&](const Ref<eng::Sprite>& s) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (s->frame() == frames[i].get()) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    EXPECT_FALSE(eng::ticker().contains(alone.get()));
+
+    struct Step {
+        const char* what;
+        std::function<void(eng::Sprite&)> apply;
+        bool aloneTicks;  // whether the loop's sprite must be stepped by the ticker after it
+    };
+    auto both = [&](const std::function<void(eng::Sprite&)>& f) {
+        f(*alone);
+        f(*twin);
+    };
+    const std::vector<Step> story = {
+        {"17 frames", [&](eng::Sprite&) { headless.frames(17); }, false},
+        {"paused for 13 frames",
+         [&](eng::Sprite&) {
+             both([](eng::Sprite& s) { s.setPaused(true); });
+             headless.frames(13);
+             both([](eng::Sprite& s) { s.setPaused(false); });
+         },
+         false},
+        {"5 frames", [&](eng::Sprite&) { headless.frames(5); }, false},
+        {"off the stage for 9 frames",
+         [&](eng::Sprite&) {
+             both([](eng::Sprite& s) { s.removeFromParent(false); });
+             headless.frames(9);
+             scene->addChild(alone);
+             scene->addChild(twin);
+         },
+         false},
+        {"a move beside it, half done",
+         [&](eng::Sprite&) {
+             both([](eng::Sprite& s) { s.runAction(eng::act::wait(0.3f)); });
+             headless.frames(9);
+         },
+         true},
+        {"the move over", [&](eng::Sprite&) { headless.frames(20); }, false},
+        {"stepped by hand", [&](eng::Sprite&) { both([](eng::Sprite& s) { s.stepActions(0.05f); }); },
+         false},
+        {"4 seconds", [&](eng::Sprite&) { headless.advance(4.0); }, false},
+    };
+    for (const Step& step : story) {
+        step.apply(*alone);
+        EXPECT_EQ(eng::ticker().contains(alone.get()), step.aloneTicks) << step.what;
+        EXPECT_EQ(index(alone), index(twin)) << step.what;
+    }
+    // Every frame read for a while: both go through each frame of the loop.
+    std::vector<int> seen(frames.size(), 0);
+    for (int f = 0; f < 60; ++f) {
+        headless.frame();
+        ASSERT_EQ(index(alone), index(twin)) << "frame " << f;
+        ASSERT_GE(index(alone), 0);
+        ++seen[static_cast<size_t>(index(alone))];
+    }
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_GE(seen[i], 3) << "frame " << i;
+}
+
+// Frames of different sizes change the sprite's size as they show, so such a loop is
+// stepped every frame and the size is right without anything reading the frame.
+TEST_F(SpriteAnimationTest, ALoopOfFramesOfDifferentSizesIsSteppedEveryFrame) {
+    const std::vector<Ref<eng::SheetFrame>> mixed = {
+        eng::SheetFrame::create(sheet, eng::Rect(0, 0, 16, 16)),
+        eng::SheetFrame::create(sheet, eng::Rect(16, 0, 8, 12))};
+    sprite->runAction(eng::PlayAnimation::create(eng::Animation::create(mixed, 0.05f, 0)));
+    EXPECT_TRUE(eng::ticker().contains(sprite.get()));
+    for (int f = 1; f <= 12; ++f) {
+        headless.frame();
+        // 3 display frames (1/60 s) per animation frame.
+        const bool second = (f / 3) % 2 == 1;
+        EXPECT_EQ(sprite->contentSize().width, second ? 8.0f : 16.0f) << "frame " << f;
+    }
+}
+
+// A sprite may go while its loop is still held elsewhere; the loop then shows nothing.
+TEST_F(SpriteAnimationTest, ALoopOutlivesItsSprite) {
+    Ref<eng::PlayAnimation> loop =
+        eng::PlayAnimation::create(eng::Animation::create(frames, 0.1f, 0));
+    {
+        auto gone = eng::Sprite::createWithFrame(original);
+        scene->addChild(gone);
+        gone->runAction(loop);
+        headless.frames(8);
+        EXPECT_EQ(loop->currentIndex(), 1);
+        gone->removeFromParent(false);
+    }
+    headless.frames(8);
+    EXPECT_EQ(loop->currentIndex(), 1);
 }
 
 }  // namespace
