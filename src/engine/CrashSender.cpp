@@ -60,7 +60,10 @@ bool CrashSender::send(size_t length) {
 bool CrashSender::writeReport(int fd, const char* url, const char* body, size_t length) {
     static const char kHead[] = "crash report (no network to send it to ";
     writeAll(fd, kHead, sizeof kHead - 1);
-    writeAll(fd, url, std::strlen(url));
+    // Without the query: it carries the installation's key and the player's access token,
+    // which the report itself leaves out too.
+    const char* query = std::strchr(url, '?');
+    writeAll(fd, url, query ? static_cast<size_t>(query - url) : std::strlen(url));
     writeAll(fd, "):\n", 3);
     writeAll(fd, body, length);
     writeAll(fd, "\n", 1);

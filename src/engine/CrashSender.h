@@ -31,8 +31,9 @@ public:
     // Who carries the report; nullptr = written to standard error, reported as not
     // delivered. Main thread, before a crash.
     void setDelivery(Delivery delivery) { mDelivery.store(delivery, std::memory_order_release); }
-    // What a program without a delivery does with a report: writes it to `fd` with a line
-    // saying where it was meant to go. False: nothing was delivered.
+    // What a program without a delivery does with a report: writes it to `fd` after a line
+    // naming the address it was meant for (without its query, which holds the player's
+    // credentials). False: nothing was delivered.
     static bool writeReport(int fd, const char* url, const char* body, size_t length);
 
     // Starts the waiting thread; later calls do nothing. Main thread.

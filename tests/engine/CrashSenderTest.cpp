@@ -24,7 +24,7 @@ TEST(CrashSender, WithoutADeliveryTheReportGoesToStandardErrorAndCountsAsNotDeli
             CrashSender& sender = CrashSender::get();
             sender.setDelivery(nullptr);
             sender.start();
-            sender.prepare("http://127.0.0.1:1/m/errorlog.php?os=linux", "");
+            sender.prepare("http://127.0.0.1:1/m/errorlog.php?zu_auth_key=s3cret&os=linux", "");
             const char body[] = "content=<br>SIGNAL.SIGSEGV<br>levelsPlayed.3 and the rest";
             std::memcpy(sender.body(), body, sizeof body - 1);
             // The tail beyond the length given stays out of the report.
@@ -39,21 +39,22 @@ TEST(CrashSender, WithoutADeliveryTheReportGoesToStandardErrorAndCountsAsNotDeli
             std::_Exit(sender.delivered() ? 6 : 0);
         },
         ::testing::ExitedWithCode(0),
-        "crash report \\(no network to send it to http://127\\.0\\.0\\.1:1/m/errorlog\\.php\\?os=linux\\):\n"
+        "crash report \\(no network to send it to http://127\\.0\\.0\\.1:1/m/errorlog\\.php\\):\n"
         "content=<br>SIGNAL\\.SIGSEGV<br>levelsPlayed\\.3\n$");
 }
 
-TEST(CrashSender, TheWrittenReportHoldsExactlyTheLengthGiven) {
+TEST(CrashSender, TheWrittenReportHoldsExactlyTheLengthGivenAndNoCredentials) {
     TempDir dir;
     const std::string path = dir.file("report.txt");
     FILE* out = std::fopen(path.c_str(), "w");
     ASSERT_NE(out, nullptr);
     // A body with a zero byte inside: the length given counts, not the text's end.
     const char body[] = "a\0b<br>c";
-    EXPECT_FALSE(CrashSender::writeReport(fileno(out), "http://s/m/errorlog.php?", body, 6));
+    EXPECT_FALSE(CrashSender::writeReport(fileno(out), "http://s/m/errorlog.php?access_token=t0k",
+                                          body, 6));
     std::fclose(out);
     EXPECT_EQ(dir.read("report.txt"),
-              std::string("crash report (no network to send it to http://s/m/errorlog.php?):\n") +
+              std::string("crash report (no network to send it to http://s/m/errorlog.php):\n") +
                   std::string("a\0b<br", 6) + "\n");
 }
 
