@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -109,39 +110,72 @@ std::string plistFor(const std::vector<std::pair<std::string, const Region*>>& f
     return s;
 }
 
-// Tries the bins from small to large and keeps the first that takes every region; when
-// even the largest does not, fills the largest and returns the regions left over.
+// Packs every region into a bin `w` wide and `maxSide` high; returns the height the
+// regions reach (their pad included), or 0 when one does not fit.
+int packInStrip(const std::vector<Region*>& todo, int w, int maxSide, int pad) {
+    ZuRectPacker packer(w, maxSide);
+    int used = 0;
+    for (Region* r : todo) {
+        int x = 0, y = 0;
+        if (!packer.insert(r->rect.w + 2 * pad, r->rect.h + 2 * pad, x, y)) return 0;
+        r->rect.x = x + pad;
+        r->rect.y = y + pad;
+        used = std::max(used, y + r->rect.h + 2 * pad);
+    }
+    return used;
+}
+
+// Lays the regions into one texture no larger than they need: the GL path samples with
+// clamped edges and no mipmaps, so sides need not be powers of two, and a texture's
+// memory is its area. Tries widths in steps of `kWidthStep` around the square root of
+// the regions' area (much wider or taller than square wastes the last row or column)
+// and keeps the smallest area, the narrower on a tie. When even `maxSide` square does not
+// take them all, fills that and returns the regions left over.
+constexpr int kWidthStep = 32;
+
 std::vector<Region*> packOneSheet(std::vector<Region*> todo, int maxSide, int pad, int& outW,
                                   int& outH) {
-    static const int kSizes[][2] = {{128, 128},   {256, 128},   {256, 256},   {512, 256},
-                                    {512, 512},   {1024, 512},  {1024, 1024}, {2048, 1024},
-                                    {2048, 2048}, {4096, 2048}, {4096, 4096}};
     long area = 0;
-    for (const Region* r : todo) area += long(r->rect.w + 2 * pad) * (r->rect.h + 2 * pad);
-    for (const auto& size : kSizes) {
-        const int w = size[0], h = size[1];
-        if (w > maxSide || h > maxSide) break;
-        const bool largest = (w * 2 > maxSide) && (h * 2 > maxSide);
-        if (long(w) * h < area && !largest) continue;
-        ZuRectPacker packer(w, h);
-        std::vector<Region*> left;
-        for (Region* r : todo) {
-            int x = 0, y = 0;
-            if (packer.insert(r->rect.w + 2 * pad, r->rect.h + 2 * pad, x, y)) {
-                r->rect.x = x + pad;
-                r->rect.y = y + pad;
-            } else {
-                left.push_back(r);
-            }
+    int widest = 0;
+    for (const Region* r : todo) {
+        area += long(r->rect.w + 2 * pad) * (r->rect.h + 2 * pad);
+        widest = std::max(widest, r->rect.w + 2 * pad);
+    }
+    const auto root = static_cast<int>(std::sqrt(static_cast<double>(area)));
+    const int to = root * 2 + kWidthStep;
+    long bestArea = LONG_MAX;
+    int bestW = 0;
+    const int from = (std::max(widest, root / 2) + kWidthStep - 1) / kWidthStep * kWidthStep;
+    for (int w = std::min(from, maxSide);; w = std::min(w + kWidthStep, maxSide)) {
+        if (bestW > 0 && w > to) break;
+        const int h = packInStrip(todo, w, maxSide, pad);
+        if (h > 0 && long(w) * h < bestArea) {
+            bestArea = long(w) * h;
+            bestW = w;
         }
-        if (left.empty() || largest) {
-            outW = w;
-            outH = h;
-            return left;
+        if (w == maxSide) break;
+    }
+    if (bestW > 0) {
+        outW = bestW;
+        outH = packInStrip(todo, bestW, maxSide, pad);
+        return {};
+    }
+    ZuRectPacker packer(maxSide, maxSide);
+    std::vector<Region*> left;
+    int used = 0;
+    for (Region* r : todo) {
+        int x = 0, y = 0;
+        if (packer.insert(r->rect.w + 2 * pad, r->rect.h + 2 * pad, x, y)) {
+            r->rect.x = x + pad;
+            r->rect.y = y + pad;
+            used = std::max(used, y + r->rect.h + 2 * pad);
+        } else {
+            left.push_back(r);
         }
     }
-    outW = outH = 0;
-    return todo;
+    outW = used > 0 ? maxSide : 0;
+    outH = used;
+    return left;
 }
 
 }  // namespace

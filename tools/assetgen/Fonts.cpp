@@ -4,6 +4,7 @@
 // and "FontWithShadow.fnt" (white glyphs with a dark rim and drop shadow). Each comes in the base
 // size (a 64-pixel line) and "-hd" (128).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -126,9 +127,13 @@ Glyph renderGlyph(ZuGlyphFace& face, unsigned cp, Style style, double line, doub
     return g;
 }
 
+// Packs the glyphs into the page of least area: the GL path takes sides that are not
+// powers of two, and a page's memory is its area. Widths go in steps of 64 up to the
+// largest page, around the square root of the glyphs' area (a page much wider or taller
+// than square wastes its last row or column); each is packed as a strip as tall as the
+// largest page and cut to what it uses.
 bool packGlyphs(std::vector<Glyph>& glyphs, int& pageW, int& pageH) {
-    static const int kSizes[][2] = {{256, 256},   {512, 256},   {512, 512},  {1024, 512},
-                                    {1024, 1024}, {2048, 1024}, {2048, 2048}};
+    constexpr int kMaxSide = 2048, kStep = 64;
     std::vector<size_t> order;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         if (!glyphs[i].image.empty()) order.push_back(i);
@@ -136,25 +141,42 @@ bool packGlyphs(std::vector<Glyph>& glyphs, int& pageW, int& pageH) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return glyphs[a].image.height > glyphs[b].image.height;
     });
-    for (const auto& size : kSizes) {
-        ZuRectPacker packer(size[0], size[1]);
-        bool fits = true;
+    long area = 0;
+    int widest = 0;
+    for (size_t i : order) {
+        area += long(glyphs[i].image.width + 2) * (glyphs[i].image.height + 2);
+        widest = std::max(widest, glyphs[i].image.width + 2);
+    }
+    const auto root = static_cast<int>(std::sqrt(static_cast<double>(area)));
+    const int from = std::max({kStep, widest, root / 2}) / kStep * kStep;
+    const int to = std::min(kMaxSide, root * 2 + kStep);
+    const auto pack = [&](int w) {
+        ZuRectPacker packer(w, kMaxSide);
+        int used = 0;
         for (size_t i : order) {
             int x = 0, y = 0;
-            if (!packer.insert(glyphs[i].image.width + 2, glyphs[i].image.height + 2, x, y)) {
-                fits = false;
-                break;
-            }
+            if (!packer.insert(glyphs[i].image.width + 2, glyphs[i].image.height + 2, x, y))
+                return 0;
             glyphs[i].x = x + 1;
             glyphs[i].y = y + 1;
+            used = std::max(used, y + glyphs[i].image.height + 2);
         }
-        if (fits) {
-            pageW = size[0];
-            pageH = size[1];
-            return true;
+        return std::max(used, 1);
+    };
+    long bestArea = LONG_MAX;
+    int bestW = 0;
+    for (int w = std::max(from, kStep); w <= kMaxSide; w += kStep) {
+        if (bestW > 0 && w > to) break;
+        const int h = pack(w);
+        if (h > 0 && long(w) * h < bestArea) {
+            bestArea = long(w) * h;
+            bestW = w;
         }
     }
-    return false;
+    if (bestW == 0) return false;
+    pageW = bestW;
+    pageH = pack(bestW);
+    return true;
 }
 
 void writeFont(ZuSink& sink, const std::string& fontFile, const FontKind& kind, bool hd) {
