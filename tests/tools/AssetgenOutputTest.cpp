@@ -672,6 +672,32 @@ TEST(AssetgenOutput, AtlasPicturesHoldExactlyTheirFilesWithRepeatedEdges) {
     EXPECT_GT(pictures, 100) << "the screens' atlases are missing";
 }
 
+// An atlas is held whole while any of its pictures shows: a picture in two atlases
+// would keep whichever was registered last, and the level screen's atlas must not carry
+// the shop's and dialogs' pictures through every level.
+TEST(AssetgenOutput, EachScreenPictureLivesInOneAtlasAndTheLevelsHoldsNoDialogPicture) {
+    for (const char* suffix : {"", "-hd"}) {
+        std::map<std::string, std::string> atlasOf;
+        for (const char* base : {"ui_hud_", "ui_map_", "ui_dialog_"}) {
+            for (const std::string& name : frameNames(base, suffix)) {
+                const auto [it, fresh] = atlasOf.emplace(name, base);
+                EXPECT_TRUE(fresh) << name << " is in " << it->second << " and " << base;
+            }
+        }
+        for (const char* name :
+             {"product_1_icon_big", "product_7_icon_big", "slot_amis", "gamestart_jouer"}) {
+            const std::string file = std::string(name) + suffix + ".png";
+            ASSERT_TRUE(atlasOf.count(file)) << file << " is in no atlas";
+            EXPECT_EQ(atlasOf[file], "ui_dialog_") << file;
+        }
+        for (const char* name : {"product_1_icon", "partie_fond_coups", "arrow_left"}) {
+            const std::string file = std::string(name) + suffix + ".png";
+            ASSERT_TRUE(atlasOf.count(file)) << file << " is in no atlas";
+            EXPECT_EQ(atlasOf[file], "ui_hud_") << file;
+        }
+    }
+}
+
 TEST(AssetgenOutput, PiecesFillExactlyOneTileOfTheBoard) {
     // The board's tile size is 74/88 of the selection frame's width; a resting piece of
     // that width is drawn exactly one cell wide.

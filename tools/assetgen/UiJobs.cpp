@@ -63,11 +63,15 @@ void renderAll(ZuSink& sink, const ZuUiImage& img, const std::string& font) {
 // draws them in a few batches. Each frame is named after the file it stands for, suffixes
 // included ("partie_etoile_off-hd.png"); the files stay as they are, and the game shows
 // the atlas rectangle in their place. Big panels stay out: an atlas is held whole while
-// any of its pictures shows.
+// any of its pictures shows, so each holds only what its screen shows: the shop's and
+// the purchase dialogs' big product pictures and the lives dialog's friend rows go with
+// the dialogs, not with the level screen.
 struct ZuAtlasFamily {
     const char* base;
     std::vector<const char*> prefixes;
     const char* use;
+    // Pictures whose names contain one of these stay out even when a prefix takes them.
+    std::vector<const char*> except = {};
 };
 
 const std::vector<ZuAtlasFamily>& atlasFamilies() {
@@ -75,13 +79,16 @@ const std::vector<ZuAtlasFamily>& atlasFamilies() {
         {"ui_hud_",
          {"partie_", "cell_", "slot", "arrow", "product_1_icon", "product_2_icon", "product_3_icon",
           "product_4_icon", "product_5_icon", "product_6_icon", "product_7_icon"},
-         "level screen and booster bar pictures (atlas, loaded at start)"},
+         "level screen and booster bar pictures (atlas, loaded at start)",
+         {"_icon_big", "slot_amis"}},
         {"ui_map_",
          {"map_", "progress", "messages_", "invite"},
          "map pictures (atlas, loaded at start)"},
         {"ui_dialog_",
-         {"gamestart_", "gameend_", "reglages_", "dialog_", "button", "bouton"},
-         "dialog pictures (atlas, loaded at start)"},
+         {"gamestart_", "gameend_", "reglages_", "dialog_", "button", "bouton", "slot_amis",
+          "product_1_icon_big", "product_2_icon_big", "product_3_icon_big", "product_4_icon_big",
+          "product_5_icon_big", "product_6_icon_big", "product_7_icon_big"},
+         "dialog and shop pictures (atlas, loaded at start)"},
     };
     return families;
 }
@@ -131,6 +138,8 @@ void writeAtlas(ZuJobContext& ctx, const ZuAtlasFamily& family) {
             bool listed = false;
             for (const char* prefix : family.prefixes)
                 listed = listed || startsWith(img.name, prefix);
+            for (const char* part : family.except)
+                listed = listed && img.name.find(part) == std::string::npos;
             if (!listed) continue;
             add(img, img.w, img.h, false);
             if (img.pw > 0) add(img, img.pw, img.ph, true);
