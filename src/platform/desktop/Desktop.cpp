@@ -72,6 +72,11 @@ void pinDrivers() {
 }  // namespace
 
 Desktop::Desktop(DesktopOptions options) : mOptions(std::move(options)) {
+    // Pictures are large short-lived blocks (decoded on worker threads, then copied by the
+    // GL driver). Left to itself, malloc raises its mapping threshold at the first such
+    // free and serves the later ones from the heap, where freed blocks stay resident;
+    // a fixed threshold keeps them mapped, so they go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Touches are handled as touches; SDL must not make mouse clicks of them, nor the
     // other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
