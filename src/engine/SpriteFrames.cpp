@@ -367,8 +367,13 @@ void SpriteFrames::clear() {
 
 Ref<Animation> Animation::create(std::vector<Ref<SheetFrame>> frames, float delay, int loops) {
     Ref<Animation> a = make<Animation>();
-    for (auto& f : frames) {
-        if (f) a->mFrames.push_back(std::move(f));
+    if (std::none_of(frames.begin(), frames.end(), [](const Ref<SheetFrame>& f) { return !f; })) {
+        a->mFrames = std::move(frames);
+    } else {
+        a->mFrames.reserve(frames.size());
+        for (auto& f : frames) {
+            if (f) a->mFrames.push_back(std::move(f));
+        }
     }
     a->mDelay = delay > 0 ? delay : 0;
     a->mLoops = loops;

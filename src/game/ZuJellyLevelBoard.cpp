@@ -44,12 +44,6 @@ ZuJellyCell* ZuJellyLevelVC::getCell(eng::Vec2 point) {
     return &cells[index];
 }
 
-ZuJellyCell* ZuJellyLevelVC::getCell(int column, int row) {
-    if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
-    const auto index = static_cast<size_t>(column) +
-                       static_cast<size_t>(row) * static_cast<size_t>(columns);
-    return index < cells.size() ? &cells[index] : nullptr;
-}
 
 void ZuJellyLevelVC::cellSwapIds(ZuJellyCell* a, ZuJellyCell* b) {
     if (!a || !b) return;

@@ -150,7 +150,13 @@ public:
     // ---- the grid ----
     // Null outside the board (and on a board without cells).
     ZuJellyCell* getCell(eng::Vec2 point);
-    ZuJellyCell* getCell(int column, int row);
+    // Asked millions of times a minute by the falls and slides: defined here to be inlined.
+    ZuJellyCell* getCell(int column, int row) {
+        if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
+        const auto index = static_cast<size_t>(column) +
+                           static_cast<size_t>(row) * static_cast<size_t>(columns);
+        return index < cells.size() ? &cells[index] : nullptr;
+    }
     void cellSwapIds(ZuJellyCell* a, ZuJellyCell* b);
 
     // ---- moves ----

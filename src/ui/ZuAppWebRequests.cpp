@@ -57,7 +57,9 @@ std::string encodedLaunchParams(const std::string& text) {
 bool ZuApp::isLoopbackHost(const std::string& host) {
     const std::string name = lowerCase(hostName(host));
     if (name == "localhost" || name == "[::1]") return true;
-    // 127.0.0.0/8, written as four decimal parts.
+    // 127.0.0.0/8, written as four decimal parts. Every service started asks about the
+    // server's host: a name that cannot be one is turned away before it is taken apart.
+    if (name.compare(0, 4, "127.") != 0) return false;
     const auto parts = ZuStringSplit(name, '.');
     if (parts.size() != 4 || parts[0] != "127") return false;
     for (const auto& part : parts) {
