@@ -231,6 +231,9 @@ public:
     // The drawing context went away with everything in it: the backend forgets its
     // objects so the next frame uploads and links again. Nothing for a backend without one.
     virtual void contextLost() {}
+    // A texture a screen will draw soon: a backend that spreads uploads over frames
+    // uploads it with what its frames leave over, so its first draw finds it ready.
+    virtual void prepare(Texture& texture) { (void)texture; }
 };
 
 // The installed renderer (a do-nothing one until a backend installs its own).

@@ -9,6 +9,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Render.h"
 #include "engine/Sax.h"
 #include "engine/Sprite.h"
 #include "engine/TextureStore.h"
@@ -258,8 +259,14 @@ bool SpriteFrames::addSheet(const std::string& plistName) {
 bool SpriteFrames::addSheetInBackground(const std::string& plistName) {
     std::string path, text;
     Ref<Texture> texture;
-    return loadSheetFile(plistName, true, path, text, texture) &&
-           addSheetText(path, text, texture) >= 0;
+    if (!loadSheetFile(plistName, true, path, text, texture) ||
+        addSheetText(path, text, texture) < 0) {
+        return false;
+    }
+    // A sheet is loaded for the screen being built: its upload starts now, with what the
+    // frames of that build leave over, rather than at its first draw.
+    renderer().prepare(*texture);
+    return true;
 }
 
 bool SpriteFrames::readSheet(const std::string& plistName,

@@ -64,7 +64,8 @@ public:
     // or its texture cannot be read; nothing is added then.
     bool addSheet(const std::string& plistName);
     // The same, its texture's pixels decoded on a worker thread while the game goes on
-    // (TextureStore::loadInBackground); the first draw that needs them waits for them.
+    // (TextureStore::loadInBackground) and handed to the renderer to upload ahead
+    // (Renderer::prepare).
     bool addSheetInBackground(const std::string& plistName);
     // The same with a texture given by the caller (generated or already loaded).
     bool addSheet(const std::string& plistName, const Ref<Texture>& texture);

@@ -1,5 +1,6 @@
 #include "engine/TextureStore.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -109,17 +110,7 @@ Ref<Texture> TextureStore::loadFile(const std::string& name, bool inBackground) 
             }
             texture = makeTexture(width, height);
             // Where no worker thread can start, the first upload decodes from the file.
-            if (mKeepPixels && kWorkerThreads) {
-                try {
-                    mDecoding[path] = std::async(std::launch::async, [bytes = std::move(bytes)] {
-                        Image image;
-                        if (!decodeImage(bytes.data(), bytes.size(), image)) image = Image{};
-                        return image;
-                    });
-                } catch (const std::system_error&) {
-                    mDecoding.erase(path);
-                }
-            }
+            if (mKeepPixels) decodeLater(path, std::move(bytes));
         }
     }
     texture->setKey(path);
@@ -167,6 +158,67 @@ Ref<Texture> TextureStore::fromPixels(int width, int height, std::vector<uint8_t
     return texture;
 }
 
+void TextureStore::decodeLater(const std::string& key, std::vector<uint8_t> bytes) {
+    if (!kWorkerThreads) return;
+    try {
+        mDecoding[key] = std::async(std::launch::async, [bytes = std::move(bytes)] {
+            Image image;
+            if (!decodeImage(bytes.data(), bytes.size(), image)) image = Image{};
+            return image;
+        });
+    } catch (const std::system_error&) {
+        mDecoding.erase(key);
+    }
+}
+
+// Moves a finished decoding's pixels into the texture; false when they do not fit it
+// (the file may have been replaced by a download since its size was read).
+bool TextureStore::takeDecoded(Texture& texture, Image& image) const {
+    if (image.width != texture.width() || image.height != texture.height()) {
+        log("Image \"%s\" changed size from %d x %d to %d x %d", texture.key().c_str(),
+            texture.width(), texture.height(), image.width, image.height);
+        return false;
+    }
+    texture.mutablePixels() = std::move(image.rgba);
+    texture.dirty = true;
+    return true;
+}
+
+TextureStore::Pixels TextureStore::pixelsWithoutWaiting(Texture& texture) {
+    if (!texture.pixels().empty()) return Pixels::Ready;
+    if (texture.key().empty() || texture.isTarget) return Pixels::Unavailable;
+    auto decoding = mDecoding.find(texture.key());
+    if (decoding == mDecoding.end()) {
+        std::vector<uint8_t> bytes;
+        if (!Files::get().readAll(texture.key(), bytes)) {
+            log("Unable to read image \"%s\"", texture.key().c_str());
+            return Pixels::Unavailable;
+        }
+        decodeLater(texture.key(), std::move(bytes));
+        decoding = mDecoding.find(texture.key());
+        // No worker thread: decoded here, as loadPixels would.
+        if (decoding == mDecoding.end()) {
+            return loadPixels(texture) ? Pixels::Ready : Pixels::Unavailable;
+        }
+    }
+    if (decoding->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return Pixels::Decoding;
+    }
+    Image image = decoding->second.get();
+    mDecoding.erase(decoding);
+    if (image.rgba.empty()) {
+        log("Unable to decode image \"%s\"", texture.key().c_str());
+        return Pixels::Unavailable;
+    }
+    return takeDecoded(texture, image) ? Pixels::Ready : Pixels::Unavailable;
+}
+
+Ref<Texture> TextureStore::prefetch(const std::string& name) {
+    Ref<Texture> texture = loadInBackground(name);
+    if (texture) renderer().prepare(texture->atlas() ? *texture->atlas() : *texture);
+    return texture;
+}
+
 bool TextureStore::loadPixels(Texture& texture) const {
     if (!texture.pixels().empty()) return true;
     if (texture.key().empty() || texture.isTarget) return false;
@@ -186,15 +238,7 @@ bool TextureStore::loadPixels(Texture& texture) const {
             return false;
         }
     }
-    // The file may have been replaced by a download since its size was read.
-    if (image.width != texture.width() || image.height != texture.height()) {
-        log("Image \"%s\" changed size from %d x %d to %d x %d", texture.key().c_str(),
-            texture.width(), texture.height(), image.width, image.height);
-        return false;
-    }
-    texture.mutablePixels() = std::move(image.rgba);
-    texture.dirty = true;
-    return true;
+    return takeDecoded(texture, image);
 }
 
 void TextureStore::remove(const std::string& nameOrKey) {

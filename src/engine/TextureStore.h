@@ -41,7 +41,8 @@ public:
     Ref<Texture> load(const std::string& name);
     // The same, but when pixels are kept they are decoded on a worker thread: the texture
     // has its size at once and gets its pixels from loadPixels, which waits for the
-    // decoding if it is not done (the renderer calls it at the first upload). Sheets
+    // decoding if it is not done (the renderer calls it at the first upload, or
+    // pixelsWithoutWaiting when its frames keep to an upload budget). Sheets
     // loaded at start and with a level take their decoding off the frames this way.
     Ref<Texture> loadInBackground(const std::string& name);
 
@@ -64,6 +65,17 @@ public:
     // background decoding). True when the texture now holds pixels (it may have had them
     // already).
     bool loadPixels(Texture& texture) const;
+    // The same without waiting, for a frame that must not stall: Ready when the texture
+    // holds pixels now (taken from a finished background decoding), Decoding while a
+    // worker still decodes them (one is started when none runs, e.g. for pixels dropped
+    // after an upload), Unavailable when they cannot be had (logged; drawn empty).
+    enum class Pixels { Ready, Decoding, Unavailable };
+    Pixels pixelsWithoutWaiting(Texture& texture);
+    // Asks for a picture a screen is about to show: it is loaded (decoded in the
+    // background) and handed to the renderer to upload over the next frames, so its
+    // first draw finds it on the GPU. A picture packed in an atlas prepares the atlas.
+    // The caller keeps the texture for as long as it wants it cached; nullptr as load().
+    Ref<Texture> prefetch(const std::string& name);
 
     // Drops the store's reference; sprites that still show the texture keep it alive.
     void remove(const std::string& nameOrKey);
@@ -85,6 +97,8 @@ private:
     TextureStore() = default;
     std::string keyFor(const std::string& nameOrKey) const;
     Ref<Texture> loadFile(const std::string& name, bool inBackground);
+    void decodeLater(const std::string& key, std::vector<uint8_t> bytes);
+    bool takeDecoded(Texture& texture, Image& image) const;
 
     struct AtlasPicture {
         Ref<Texture> atlas;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DrawTestUtil.h"
@@ -284,6 +286,48 @@ TEST_F(TextureStoreTest, BackgroundDecodingGivesTheSamePixelsOrTheSameFailure) {
     EXPECT_FALSE(TextureStore::get().loadPixels(*broken));
     EXPECT_TRUE(broken->pixels().empty());
     EXPECT_TRUE(logs.contains("short.png"));
+}
+
+// A frame that must not stall asks for pixels without waiting: while a worker decodes
+// them it hears so, and it gets the file's pixels once the worker is done, also for
+// pixels dropped after an upload (a worker starts then); a file that fails to decode is
+// unavailable, as it is to a caller that waits.
+TEST_F(TextureStoreTest, PixelsAskedForWithoutWaitingComeFromAWorker) {
+    const eng::Image image = drawtest::coordinateImage(40, 30, 5);
+    const std::string png = drawtest::pngBytes(image);
+    ASSERT_TRUE(dir.write("p.png", png));
+    ASSERT_TRUE(dir.write("short.png", png.substr(0, 40)));
+    TextureStore& store = TextureStore::get();
+    store.setKeepPixels(true);
+    const auto untilDecoded = [&store](eng::Texture& texture) {
+        TextureStore::Pixels state = store.pixelsWithoutWaiting(texture);
+        for (int i = 0; i < 5000 && state == TextureStore::Pixels::Decoding; ++i) {
+            EXPECT_TRUE(texture.pixels().empty()) << "no pixels while decoding";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            state = store.pixelsWithoutWaiting(texture);
+        }
+        return state;
+    };
+    auto p = store.loadInBackground(dir.file("p.png"));
+    ASSERT_TRUE(p);
+    for (const char* when : {"first decoding", "after the pixels were dropped"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(untilDecoded(*p), TextureStore::Pixels::Ready);
+        EXPECT_EQ(p->pixels(), image.rgba);
+        EXPECT_TRUE(p->dirty);
+        p->mutablePixels().clear();
+        p->dirty = false;
+    }
+
+    LogCapture logs;
+    auto broken = store.loadInBackground(dir.file("short.png"));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(untilDecoded(*broken), TextureStore::Pixels::Unavailable);
+    EXPECT_TRUE(broken->pixels().empty());
+    EXPECT_TRUE(logs.contains("short.png"));
+    auto made = eng::makeTexture(2, 2);
+    EXPECT_EQ(store.pixelsWithoutWaiting(*made), TextureStore::Pixels::Unavailable)
+        << "a texture made in memory has no file to decode";
 }
 
 // Pictures nobody but the store holds leave after their idle time; one held again in

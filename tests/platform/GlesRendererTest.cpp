@@ -2,6 +2,9 @@
 // render targets, programs and the index paths.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/TempDir.h"
 #include "WindowTest.h"
 #include "engine/Image.h"
@@ -385,6 +388,137 @@ TEST_F(GlesRenderer, MadeTextureKeepsItsPixelsAfterUpload) {
     gl().contextLost();
     EXPECT_TRUE(near(draw(list).at(32, 32), kRed, 0));
     EXPECT_EQ(t->pixels().size(), 16u);
+}
+
+// ---- uploads spread over frames ----
+
+// 512 × 512 pixels, the top half red and the bottom half green: a megabyte, four frames'
+// worth of the budget below.
+eng::Ref<eng::Texture> bigTwoColourTexture() {
+    constexpr int kBigSide = 512;
+    std::vector<uint8_t> px;
+    px.reserve(kBigSide * kBigSide * 4);
+    for (int y = 0; y < kBigSide; ++y) {
+        const Color4 c = y < kBigSide / 2 ? kRed : kGreen;
+        for (int x = 0; x < kBigSide; ++x) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    }
+    auto t = eng::makeTexture(kBigSide, kBigSide, std::move(px));
+    t->setSmooth(false);
+    return t;
+}
+constexpr size_t kBigBytes = 512 * 512 * 4;
+constexpr size_t kBudget = 300 * 1024;
+
+// A big picture goes up in strips within the frame's budget and is left out of the frames
+// until it is whole, never shown in part; a small one beside it shows from the first
+// frame; a picture drawn into a render target goes whole at once.
+TEST_F(GlesRenderer, BigTextureGoesUpWithinTheBudgetAndShowsOnlyWhole) {
+    gl().setUploadBudget(kBudget);
+    auto big = bigTwoColourTexture();
+    auto small = solidTexture(2, 2, kWhite);
+    RenderList list;
+    addRect(list, {0, 0, 32, 64}, kWhite, big.get());
+    addRect(list, {32, 0, 32, 64}, kWhite, small.get());
+    size_t uploaded = 0;
+    int frames = 0;
+    Pixels p;
+    for (; frames < 10; ++frames) {
+        p = draw(list, {64, 64}, kBlue);
+        const eng::desktop::RenderStats& stats = gl().lastStats();
+        EXPECT_TRUE(near(p.at(48, 32), kWhite, 0)) << "frame " << frames;
+        if (stats.waitingDraws == 0) break;
+        EXPECT_LE(stats.uploadedBytes, kBudget + 16) << "frame " << frames;
+        uploaded += stats.uploadedBytes;
+        EXPECT_TRUE(near(p.at(16, 60), kBlue, 0)) << "nothing of it before it is whole";
+        EXPECT_TRUE(near(p.at(16, 4), kBlue, 0)) << "nothing of it before it is whole";
+    }
+    uploaded += gl().lastStats().uploadedBytes;
+    EXPECT_EQ(frames, 3) << "a megabyte at 300 KiB a frame is whole in the fourth";
+    EXPECT_EQ(uploaded, kBigBytes + 16) << "every row once, the small picture once";
+    EXPECT_TRUE(near(p.at(16, 60), kRed, 0));
+    EXPECT_TRUE(near(p.at(16, 4), kGreen, 0));
+    EXPECT_EQ(gl().uploadsPending(), 0u);
+
+    auto other = bigTwoColourTexture();
+    auto target = eng::makeTexture(64, 64);
+    target->isTarget = true;
+    RenderList into;
+    addRect(into, {0, 0, 64, 64}, kWhite, other.get());
+    gl().renderToTexture(*target, into, {64, 64}, kBlue, true);
+    const std::vector<uint8_t> held = gl().readTexture(*target);
+    ASSERT_EQ(held.size(), 64u * 64 * 4);
+    EXPECT_EQ(gl().lastStats().waitingDraws, 0);
+    // Row 0 of the target is the picture's top.
+    EXPECT_EQ(held[0], 255);
+    EXPECT_EQ(held[1], 0);
+    EXPECT_EQ(held[(63 * 64) * 4 + 1], 255);
+    EXPECT_EQ(held[(63 * 64) * 4 + 2], 0);
+}
+
+// A picture asked for ahead goes up with what the frames leave over, so the frame that
+// first draws it uploads nothing and shows it whole; one nobody holds any more is not
+// uploaded.
+TEST_F(GlesRenderer, PreparedTextureIsWholeAtItsFirstDraw) {
+    gl().setUploadBudget(kBudget);
+    auto big = bigTwoColourTexture();
+    gl().prepare(*big);
+    gl().prepare(*big);  // asked twice, uploaded once
+    gl().prepare(*bigTwoColourTexture());
+    RenderList nothing;
+    addRect(nothing, {0, 0, 4, 4}, kWhite);
+    size_t uploaded = 0;
+    int frames = 0;
+    for (; frames < 20 && gl().uploadsPending() > 0; ++frames) {
+        draw(nothing);
+        EXPECT_LE(gl().lastStats().uploadedBytes, kBudget);
+        uploaded += gl().lastStats().uploadedBytes;
+    }
+    EXPECT_EQ(gl().uploadsPending(), 0u);
+    EXPECT_EQ(uploaded, kBigBytes);
+    EXPECT_GT(frames, 1);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, big.get());
+    const Pixels p = draw(list, {64, 64}, kBlue);
+    EXPECT_EQ(gl().lastStats().uploadedBytes, 0u);
+    EXPECT_EQ(gl().lastStats().waitingDraws, 0);
+    EXPECT_TRUE(near(p.at(32, 60), kRed, 0));
+    EXPECT_TRUE(near(p.at(32, 4), kGreen, 0));
+}
+
+// With the budget on, a file's picture is drawn only once its pixels are decoded and
+// whole on the GPU: until then the frame shows nothing of it, never a blank or partial
+// picture; the same after a lost context, when its dropped pixels come from the file again.
+TEST_F(GlesRenderer, FileTextureUnderTheBudgetShowsOnlyOnceDecoded) {
+    TempDir dir;
+    eng::Image image;
+    image.width = image.height = 2;
+    image.rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(eng::encodePng(image, png));
+    ASSERT_TRUE(dir.write("halves.png", std::string(png.begin(), png.end())));
+    gl().setUploadBudget(kBudget);
+    auto t = eng::TextureStore::get().load(dir.file("halves.png"));
+    ASSERT_TRUE(t);
+    t->setSmooth(false);
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, t.get());
+    for (const char* when : {"first upload", "after a lost context"}) {
+        SCOPED_TRACE(when);
+        Pixels p;
+        for (int i = 0; i < 5000; ++i) {
+            p = draw(list, {64, 64}, kBlue);
+            if (gl().lastStats().waitingDraws == 0) break;
+            ASSERT_TRUE(near(p.at(32, 60), kBlue, 0));
+            ASSERT_TRUE(near(p.at(32, 4), kBlue, 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(gl().lastStats().waitingDraws, 0);
+        EXPECT_TRUE(near(p.at(32, 60), kRed, 0));
+        EXPECT_TRUE(near(p.at(32, 4), kGreen, 0));
+        EXPECT_TRUE(t->pixels().empty());
+        gl().contextLost();
+    }
+    eng::TextureStore::get().remove(t.get());
 }
 
 // ---- geometry paths ----

@@ -54,6 +54,10 @@
 
 namespace {
 
+// About two milliseconds of uploading under a software GL, a 2048 x 2048 sheet over
+// eight frames.
+constexpr size_t kUploadBytesPerFrame = 2 * 1024 * 1024;
+
 enum class Show { Game, Demo, TestScreen };
 
 struct Options {
@@ -315,6 +319,9 @@ int run(Options o) {
         }
     }
     if (o.stats) o.window.vsync = false;
+    // A big sheet seen for the first time goes to the GPU over a few frames rather than
+    // stalling one; a screenshot's single frame shows every picture whole instead.
+    if (o.screenshot.empty()) o.window.uploadBytesPerFrame = kUploadBytesPerFrame;
     // A mandatory update: the game's own message dialog (there is no store to hand over to).
     o.host.showUpdate = ZuShowUpdateDialog;
     eng::desktop::registerHostMethods(o.host);

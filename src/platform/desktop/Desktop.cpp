@@ -96,6 +96,7 @@ Desktop::Desktop(DesktopOptions options) : mOptions(std::move(options)) {
     }
     mRenderer = std::make_unique<GlesRenderer>();
     setRenderer(mRenderer.get());
+    mRenderer->setUploadBudget(mOptions.uploadBytesPerFrame);
     // Drawables must keep their pixels so the renderer can upload them; they are decoded
     // on worker threads while a screen is built and uploaded by the frame that draws them.
     TextureStore::get().setKeepPixels(true);

@@ -47,6 +47,10 @@ struct DesktopOptions {
     // Makes the drawing context anew on every return from the background, as a phone
     // does, so the re-upload and shader rebuild paths run on the desktop too.
     bool newContextOnForeground = false;
+    // Bytes of pictures uploaded to the GPU per frame at most (GlesRenderer::
+    // setUploadBudget); 0 uploads each whole at its first draw, so that a single frame
+    // already shows every picture (tests and screenshots want that).
+    size_t uploadBytesPerFrame = 0;
 };
 
 class Desktop {

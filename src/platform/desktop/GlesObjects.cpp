@@ -1,5 +1,6 @@
 // GPU-side objects of the GLES2 renderer: the built-in programs and buffers, texture
 // uploads, render-target framebuffers and the compiling and linking of game programs.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -8,6 +9,10 @@
 
 namespace eng::desktop {
 namespace {
+
+// Pictures up to this size are uploaded whole whatever the frame's budget: a line of
+// text or an icon costs little, and showing it a few frames late would be seen.
+constexpr size_t kWholeUploadBytes = 256 * 1024;
 
 const char* const kVertexSource = R"(
 attribute vec4 a_position;
@@ -182,24 +187,41 @@ void GlesRenderer::State::releaseAll(bool deleteNames) {
 
 GLuint GlesRenderer::State::textureFor(Texture* texture) {
     if (!texture) return white;
-    const bool known = texture->handle != 0 && textures.count(texture);
-    if (known && !texture->dirty) return texture->handle;
-    if (!upload(*texture, !known)) return white;
-    return texture->handle;
+    const auto slot = texture->handle != 0 ? textures.find(texture) : textures.end();
+    const bool known = slot != textures.end();
+    if (known && !texture->dirty) {
+        if (!slot->second.partial) return texture->handle;
+        return uploadRows(*texture, slot->second) ? texture->handle : 0;
+    }
+    switch (upload(*texture, !known)) {
+        case Upload::Done:
+            return texture->handle;
+        case Upload::Pending:
+            return 0;
+        case Upload::Failed:
+            break;
+    }
+    return white;
 }
 
-bool GlesRenderer::State::upload(Texture& texture, bool fresh) {
+Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
     const int w = texture.width(), h = texture.height();
     if (w <= 0 || h <= 0 || w > maxTextureSize || h > maxTextureSize) {
         if (fresh)
             log("GLES renderer: texture \"%s\" of %dx%d cannot be uploaded", texture.key().c_str(),
                 w, h);
         texture.dirty = false;
-        return false;
+        return Upload::Failed;
     }
-    // Pixels dropped after an earlier upload are decoded again from the file.
+    // Pixels dropped after an earlier upload are decoded again from the file; a frame
+    // that keeps to a budget does not wait for them.
     if (texture.pixels().empty() && texture.fromFile && !texture.isTarget) {
-        TextureStore::get().loadPixels(texture);
+        if (!budgeted) {
+            TextureStore::get().loadPixels(texture);
+        } else if (TextureStore::get().pixelsWithoutWaiting(texture) ==
+                   TextureStore::Pixels::Decoding) {
+            return Upload::Pending;
+        }
     }
     const auto& pixels = texture.pixels();
     const size_t expected = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
@@ -208,6 +230,10 @@ bool GlesRenderer::State::upload(Texture& texture, bool fresh) {
         log("GLES renderer: texture \"%s\" holds %zu bytes for %dx%d; drawn empty",
             texture.key().c_str(), pixels.size(), w, h);
     }
+    // A picture too big for what is left of the frame's budget goes in strips over
+    // frames; a small one goes whole, so labels and icons never wait.
+    const bool spread = budgeted && hasPixels && fresh && expected > kWholeUploadBytes &&
+                        expected > uploadLeft;
     // A texture nobody gave pixels to starts transparent rather than undefined.
     std::vector<uint8_t> blank;
     if (!hasPixels) blank.assign(expected, 0);
@@ -218,23 +244,80 @@ bool GlesRenderer::State::upload(Texture& texture, bool fresh) {
         GLuint name = 0;
         glGenTextures(1, &name);
         texture.handle = name;
-        textures[&texture] = TargetSlot{};
+        TargetSlot& slot = textures[&texture] = TargetSlot{};
         bindTexture(name);
         const GLint filter = texture.smooth() ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (spread) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            slot.partial = true;
+            texture.dirty = false;
+            return uploadRows(texture, slot) ? Upload::Done : Upload::Pending;
+        }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
     } else {
+        // New pixels for a texture on the GPU (or on its way there) go whole: a picture
+        // that changes is shown changed in one frame.
+        textures[&texture].partial = false;
         bindTexture(texture.handle);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
+    stats.uploadedBytes += expected;
+    uploadLeft -= std::min(uploadLeft, expected);
     texture.dirty = false;
     // The GPU holds the picture now; a copy in memory would only double what an image
     // costs, and the file can give it again.
     if (texture.fromFile && !texture.isTarget) std::vector<uint8_t>().swap(texture.mutablePixels());
+    return Upload::Done;
+}
+
+// The next strip of a texture spread over frames, as much as the frame's budget leaves;
+// true once the whole texture is on the GPU.
+bool GlesRenderer::State::uploadRows(Texture& texture, TargetSlot& slot) {
+    const int w = texture.width(), h = texture.height();
+    const size_t row = static_cast<size_t>(w) * 4;
+    if (texture.pixels().size() != row * static_cast<size_t>(h)) {
+        // The pixels went before the upload was done: start it again.
+        glDeleteTextures(1, &texture.handle);
+        if (boundTexture == texture.handle) boundTexture = 0;
+        texture.handle = 0;
+        textures.erase(&texture);
+        return false;
+    }
+    const int rows = static_cast<int>(std::min<size_t>(uploadLeft / row, static_cast<size_t>(h)));
+    const int count = std::min(rows, h - slot.rowsUploaded);
+    if (count > 0) {
+        bindTexture(texture.handle);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, slot.rowsUploaded, w, count, GL_RGBA,
+                        GL_UNSIGNED_BYTE, texture.pixels().data() + row * slot.rowsUploaded);
+        slot.rowsUploaded += count;
+        const size_t bytes = row * static_cast<size_t>(count);
+        stats.uploadedBytes += bytes;
+        uploadLeft -= std::min(uploadLeft, bytes);
+    }
+    if (slot.rowsUploaded < h) return false;
+    slot.partial = false;
+    if (texture.fromFile && !texture.isTarget) std::vector<uint8_t>().swap(texture.mutablePixels());
     return true;
+}
+
+// What the frame's budget leaves over goes to the textures asked for ahead, in the
+// order they were asked for; one nobody holds any more is not uploaded.
+void GlesRenderer::State::uploadPrepared() {
+    size_t kept = 0;
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        Ref<Texture>& texture = prepared[i];
+        bool done = texture->refCount() == 1;
+        if (!done && uploadLeft > 0) done = textureFor(texture.get()) != 0;
+        if (done) continue;
+        if (kept != i) prepared[kept] = std::move(texture);
+        ++kept;
+    }
+    prepared.resize(kept);
 }
 
 TargetSlot* GlesRenderer::State::targetFor(Texture& texture) {

@@ -63,6 +63,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 GlesRenderer::GlesRenderer() : mState(std::make_unique<State>()) {}
 
 GlesRenderer::~GlesRenderer() {
+    mState->prepared.clear();
     mState->releaseAll(mState->ready);
     mState->textured.reset();
     mState->mask.reset();
@@ -87,7 +88,10 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     viewportOf(view, s.screenViewport);
     glViewport(s.screenViewport[0], s.screenViewport[1], s.screenViewport[2], s.screenViewport[3]);
+    s.budgeted = s.uploadBudget > 0;
+    s.uploadLeft = s.budgeted ? s.uploadBudget : SIZE_MAX;
     s.drawList(list, view.origin, view.points, false);
+    s.uploadPrepared();
     s.rendered = true;
     s.stats.cpuMilliseconds = millisecondsSince(start);
 }
@@ -98,24 +102,32 @@ void GlesRenderer::renderToTexture(Texture& target, const RenderList& list, Size
     State& s = *mState;
     s.ensureReady();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.screenFramebuffer);
-    TargetSlot* slot = s.targetFor(target);
-    if (!slot) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, slot->framebuffer);
-    glViewport(0, 0, target.width(), target.height());
-    GLbitfield bits = GL_STENCIL_BUFFER_BIT;
-    if (clearFirst) {
-        glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-        bits |= GL_COLOR_BUFFER_BIT;
+    // What is drawn into a target stays there: the target and every texture it shows go
+    // whole, whatever the frame's budget.
+    const bool budgeted = s.budgeted;
+    const size_t uploadLeft = s.uploadLeft;
+    s.budgeted = false;
+    s.uploadLeft = SIZE_MAX;
+    if (TargetSlot* slot = s.targetFor(target)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, slot->framebuffer);
+        glViewport(0, 0, target.width(), target.height());
+        GLbitfield bits = GL_STENCIL_BUFFER_BIT;
+        if (clearFirst) {
+            glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(bits);
+        s.drawList(list, {}, points, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.screenFramebuffer));
+        if (s.screenViewport[2] > 0) {
+            glViewport(s.screenViewport[0], s.screenViewport[1], s.screenViewport[2],
+                       s.screenViewport[3]);
+        }
     }
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(bits);
-    s.drawList(list, {}, points, true);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.screenFramebuffer));
-    if (s.screenViewport[2] > 0) {
-        glViewport(s.screenViewport[0], s.screenViewport[1], s.screenViewport[2],
-                   s.screenViewport[3]);
-    }
+    s.budgeted = budgeted;
+    s.uploadLeft = uploadLeft;
     s.stats.cpuMilliseconds = millisecondsSince(start);
 }
 
@@ -178,6 +190,27 @@ std::vector<uint8_t> GlesRenderer::readTexture(Texture& target) {
     glReadPixels(0, 0, target.width(), target.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.screenFramebuffer));
     return pixels;
+}
+
+void GlesRenderer::prepare(Texture& texture) {
+    State& s = *mState;
+    if (texture.isTarget) return;
+    const auto slot = texture.handle != 0 ? s.textures.find(&texture) : s.textures.end();
+    if (slot != s.textures.end() && !slot->second.partial && !texture.dirty) return;
+    for (const Ref<Texture>& waiting : s.prepared) {
+        if (waiting.get() == &texture) return;
+    }
+    s.prepared.emplace_back(&texture);
+}
+
+void GlesRenderer::setUploadBudget(size_t bytesPerFrame) {
+    mState->uploadBudget = bytesPerFrame;
+}
+
+size_t GlesRenderer::uploadsPending() const {
+    size_t pending = mState->prepared.size();
+    for (const auto& entry : mState->textures) pending += entry.second.partial ? 1 : 0;
+    return pending;
 }
 
 void GlesRenderer::contextLost() {
@@ -333,8 +366,14 @@ void GlesRenderer::State::bindGeometry(GLuint buffer, uint32_t base) {
 void GlesRenderer::State::drawBatch(size_t commandIndex, const DrawBatch& batch) {
     const uint32_t from = rangeStart[commandIndex], to = rangeStart[commandIndex + 1];
     if (from == to) return;
+    // A picture still on its way is left out of the frame rather than shown in part.
+    const GLuint texture = textureFor(batch.texture);
+    if (texture == 0) {
+        ++stats.waitingDraws;
+        return;
+    }
     useProgram(writingMask ? nullptr : batch.program, batch.blend, writingMask);
-    bindTexture(textureFor(batch.texture));
+    bindTexture(texture);
     if (!writingMask) applyBlend(batch.blend);
     const GLenum type = shortPath ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const size_t indexSize = shortPath ? sizeof(uint16_t) : sizeof(uint32_t);

@@ -36,6 +36,8 @@ struct RenderStats {
     int stencilFills = 0;  // full-target quads that set up or tear down a clip
     size_t vertices = 0;
     size_t indices = 0;
+    size_t uploadedBytes = 0;  // pixels sent to the GPU
+    int waitingDraws = 0;      // batches left out because their texture is on its way
     double cpuMilliseconds = 0;  // time spent inside the call, GPU work not included
 };
 
@@ -66,6 +68,17 @@ public:
     // The drawing context went away with everything in it: forget every GL name without
     // deleting it, so textures upload and programs link again at the next draw.
     void contextLost() override;
+    // Uploads a texture with what later frames' budgets leave over (see setUploadBudget).
+    void prepare(Texture& texture) override;
+    // At most this many bytes of pictures go to the GPU in one frame, in strips of rows,
+    // so a big sheet shown for the first time takes a few frames instead of stalling one;
+    // until all of it is there its draws are left out. Pictures whose pixels are still
+    // decoding are left out too rather than waited for. Small pictures (text, icons) go
+    // whole even past the budget. 0, the default, uploads each texture whole at its first
+    // draw, waiting for its pixels. Render targets always get whole textures.
+    void setUploadBudget(size_t bytesPerFrame);
+    // Textures drawn or prepared that are not yet wholly on the GPU.
+    size_t uploadsPending() const;
 
     const RenderStats& lastStats() const;
     // Objects the renderer currently holds on the GPU side.

@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -28,12 +29,18 @@ struct ProgramSlot {
     bool failed = false;  // did not link: drawn with the built-in program instead
 };
 
-// GL objects a render target needs beside its texture.
+// What the renderer keeps of a texture beside its GL name: the objects a render target
+// needs, and how far an upload spread over frames has come.
 struct TargetSlot {
     GLuint framebuffer = 0;
     GLuint stencil = 0;
     bool complete = false;
+    bool partial = false;  // rows [0, rowsUploaded) are on the GPU, the texture is not drawn
+    int rowsUploaded = 0;
 };
+
+// How an upload went: the texture can be drawn, is still on its way, or cannot be had.
+enum class Upload { Done, Pending, Failed };
 
 // One glDrawElements: indices [first, first + count) with vertex `base` at attribute 0
 // (16-bit indices are rebased per range so each fits).
@@ -47,8 +54,11 @@ struct GlesRenderer::State {
     // ---- objects (GlesObjects.cpp) ----
     bool ensureReady();
     void releaseAll(bool deleteNames);
+    // The texture's GL name to draw with; 0 while it is on its way (the draw is left out).
     GLuint textureFor(Texture* texture);
-    bool upload(Texture& texture, bool fresh);
+    Upload upload(Texture& texture, bool fresh);
+    bool uploadRows(Texture& texture, TargetSlot& slot);
+    void uploadPrepared();
     TargetSlot* targetFor(Texture& texture);
     Program* usable(Program* program);
     bool link(Program& program);
@@ -83,6 +93,14 @@ struct GlesRenderer::State {
     // Every uploaded texture; textures tell the renderer when they go (makeTexture).
     std::unordered_map<Texture*, TargetSlot> textures;
     std::unordered_map<Program*, ProgramSlot> programs;
+
+    // Uploads: bytes a frame may upload (0: every texture whole at its first draw), what
+    // is left of them in this frame, whether this list keeps to them (render targets do
+    // not: what is drawn into them stays), and the textures to upload ahead.
+    size_t uploadBudget = 0;
+    size_t uploadLeft = SIZE_MAX;
+    bool budgeted = false;
+    std::vector<Ref<Texture>> prepared;
 
     // Per-call scratch, kept to avoid allocating each frame.
     std::vector<uint16_t> shortIndices;
