@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureStore.h"
 #include "ui/ZuApp.h"
+#include "utils/ZuFile.h"
 #include "utils/ZuUtilsTrace.h"
 
 namespace {
@@ -28,9 +29,17 @@ double parallaxEase(double s) {
 // planets' distance plus this many, so a short scroll back does not make them again.
 constexpr float kLevelsAheadScreens = 1;
 constexpr float kLevelsKeptScreens = 1;
-// Planet pictures are asked for this many screens before their planet is made.
-constexpr float kPicturesAheadScreens = 1;
+// Planet pictures are asked for this many screens before their planet is made: time
+// enough for the decoding, while each picture held ahead costs megabytes.
+constexpr float kPicturesAheadScreens = 0.5f;
 constexpr const char* kLevelsStepKey = "worlds.levels";
+
+// A planet's picture out of the texture store; only a picture of its own: a shared atlas
+// stays.
+void dropPlanetPicture(const eng::Texture* picture) {
+    if (picture->key().find("planetes_map_") != std::string::npos)
+        eng::TextureStore::get().remove(picture);
+}
 
 // Whether a world whose path spans `edges` (container x) is within `margin` of the
 // visible part [left, left + width].
@@ -92,22 +101,28 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
         const bool near = within(left, width, edges, f * width);
         char name[48];
         std::snprintf(name, sizeof name, "planetes_map_%02ld.png", w + 1);
-        // The picture is asked for a screen before its planet is made, so its decoding
-        // is done by then; it leaves the store a screen after the planet went.
+        // The picture is asked for before its planet is made, so its decoding is done by
+        // then; it leaves the store as far past the planet's going.
         eng::Ref<eng::Texture>& ahead = mWorldsPlanetsAhead[static_cast<size_t>(w)];
         if (within(left, width, edges, (f + kPicturesAheadScreens) * width)) {
-            if (!ahead) ahead = eng::TextureStore::get().loadInBackground(name);
+            // The file the planet's image will load: its variant for the screen.
+            if (!ahead)
+                ahead = eng::TextureStore::get().loadInBackground(ZuFileFindAsset(name));
         } else if (ahead) {
-            // Only a picture of its own: a shared atlas stays.
-            if (ahead->key().find("planetes_map_") != std::string::npos)
-                eng::TextureStore::get().remove(ahead.get());
+            dropPlanetPicture(ahead.get());
             ahead = nullptr;
         }
         eng::Ref<eng::Node>& planet = mWorldsPlanets[static_cast<size_t>(w)];
         if (!near) {
             if (planet) {
+                // Its picture leaves the store with it, unless asked for ahead (it then
+                // goes a little later, above); left to the cache, the pictures of every
+                // world passed in the last seconds of a long scroll would stay in memory.
+                const eng::Sprite* sprite = ZuNodeButtonSprite(planet.get());
+                const eng::Ref<eng::Texture> picture = sprite ? sprite->texture() : nullptr;
                 ZuNodeDestroy(planet.get());
                 planet = nullptr;
+                if (picture && picture != ahead) dropPlanetPicture(picture.get());
             }
             nodeHide(path);
             continue;

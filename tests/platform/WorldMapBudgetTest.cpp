@@ -46,13 +46,13 @@ protected:
         for (const auto& planet : app()->mWorldsPlanets) n += planet ? 1 : 0;
         return n;
     }
-    // The planet pictures the texture store holds.
+    // The planet pictures the texture store holds, in the variant the screen shows.
     long planetPicturesHeld() const {
         long n = 0;
         for (long k = 1; k <= app()->mWorldsCount; ++k) {
             char name[48];
             std::snprintf(name, sizeof name, "planetes_map_%02ld.png", k);
-            n += eng::TextureStore::get().find(name) ? 1 : 0;
+            n += eng::TextureStore::get().find(ZuFileFindAsset(name)) ? 1 : 0;
         }
         return n;
     }

@@ -12,6 +12,7 @@
 
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
+#include "engine/TextureStore.h"
 #include "ui/ZuShaders.h"
 #include "utils/ZuString.h"
 
@@ -279,8 +280,9 @@ TEST_F(WorldMapWindow, TheScrollRangeEndsWithTheLastWorldBothWays) {
 
 // Level buttons exist only near the view. Scrolled an eighth of a screen a frame from the
 // first world to the last: the worlds on the screen always have theirs (made a screen
-// ahead), and no frame makes or releases more than one world's. Far worlds have none (their
-// names gone with them), and a world made again shows its levels as they stand.
+// ahead), no frame makes or releases more than one world's, and each planet's picture was
+// asked for before its planet was made. Far worlds have no buttons (their names gone with
+// them), and a world made again shows its levels as they stand.
 TEST_F(WorldMapWindow, LevelButtonsAreMadeAheadOfTheViewAndReleasedFarFromIt) {
     const struct { int width, height; } kWindows[] = {{360, 640}, {640, 360}};
     for (const auto& window : kWindows) {
@@ -307,14 +309,29 @@ TEST_F(WorldMapWindow, LevelButtonsAreMadeAheadOfTheViewAndReleasedFarFromIt) {
         const float screen = app()->mWorldsView->contentSize().width;
         const float span = -view->minContainerOffset().x;
         ASSERT_GT(span, screen * 20);
-        std::vector<bool> before = made();
+        // The planet pictures held, in the variant the screen shows.
+        auto pictures = [worlds] {
+            std::vector<bool> out;
+            for (long k = 1; k <= worlds; ++k) {
+                char name[48];
+                std::snprintf(name, sizeof name, "planetes_map_%02ld.png", k);
+                out.push_back(eng::TextureStore::get().find(ZuFileFindAsset(name)) != nullptr);
+            }
+            return out;
+        };
+        std::vector<bool> before = made(), picturesBefore = pictures();
         int frames = 0;
         for (float x = 0; x <= span; x += screen / 8, ++frames) {
+            std::vector<bool> planetsBefore;
+            for (const auto& planet : app()->mWorldsPlanets) planetsBefore.push_back(planet != nullptr);
             view->setContentOffset({-x, 0}, false);
             run(kFrame);
             const std::vector<bool> now = made();
             int changed = 0;
             for (long w = 0; w < worlds; ++w) {
+                // A planet made now had its picture asked for before.
+                if (app()->mWorldsPlanets[w] && !planetsBefore[w])
+                    EXPECT_TRUE(picturesBefore[w]) << "planet " << w + 1 << " at " << x;
                 changed += now[w] != before[w] ? 1 : 0;
                 const eng::Vec2 edges = app()->getWorldsWorldsOffset(w);
                 // On the screen, and made before it got there.
@@ -323,6 +340,7 @@ TEST_F(WorldMapWindow, LevelButtonsAreMadeAheadOfTheViewAndReleasedFarFromIt) {
             }
             EXPECT_LE(changed, 1) << "at " << x;
             before = now;
+            picturesBefore = pictures();
         }
         EXPECT_GT(frames, 100);
         run(0.5);
