@@ -119,6 +119,49 @@ void addBoosterSlots(ZuJellyLevelVC& level, const std::vector<long>& products) {
     }
 }
 
+// One private folder for the configuration of every session of the process, emptied as a
+// session starts and ends: making one (and looking through /tmp for abandoned ones) for
+// every game of a bot run cost more than some of its games.
+const std::string& sessionFolder() {
+    static const ScratchFolder folder{"morselmaw-sim"};
+    return folder.path();
+}
+
+void emptyFolder(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        entries.push_back(it->path());
+    }
+    for (const auto& entry : entries) std::filesystem::remove_all(entry, ec);
+}
+
+// The score rules of a world file, read once per text: a bot run starts every game from
+// the same file.
+bool scoreRulesOf(const std::string& worldText, ZuJellyScoreRules& out) {
+    static std::string cachedText;
+    static ZuJellyScoreRules cachedRules;
+    static bool cached = false;
+    if (cached && worldText == cachedText) {
+        out = cachedRules;
+        return true;
+    }
+    ZuXml world;
+    world.read(worldText, false);
+    const ZuXmlNode* settings = findElement(*world.getRootNode(), "config", 2);
+    const ZuXmlNode* scores = settings ? settings->getChildByType("scores") : nullptr;
+    if (!scores) return false;
+    ZuJellyScoreRules rules;
+    rules.read(*scores);
+    cachedText = worldText;
+    cachedRules = rules;
+    cached = true;
+    out = rules;
+    return true;
+}
+
 }  // namespace
 
 LevelConfig levelConfigFrom(const Options& options) {
@@ -139,8 +182,8 @@ LevelConfig levelConfigFrom(const Options& options) {
 
 struct Session::Impl {
     SilentAudio audio;
-    // A private writable directory for the configuration, removed with the session.
-    ScratchFolder scratch{"morselmaw-sim"};
+    // The private writable directory for the configuration, empty for each session.
+    const std::string scratch = sessionFolder();
     std::vector<std::string> log;
     bool echo = false;
     eng::LogSink previousSink;
@@ -162,7 +205,8 @@ Session::Session() : mImpl(std::make_unique<Impl>()) {
     // Nothing is drawn; building draw lists would only cost time.
     eng::Stage::get().stopRendering();
     eng::Files::get().reset();
-    eng::Files::get().setWritableDir(mImpl->scratch.path());
+    emptyFolder(mImpl->scratch);
+    eng::Files::get().setWritableDir(mImpl->scratch);
     ZuUtilsTraceReset();
 }
 
@@ -177,6 +221,7 @@ Session::~Session() {
     mHeadless.reset();
     mApp = nullptr;
     eng::Files::get().reset();
+    emptyFolder(mImpl->scratch);
     eng::Audio::get().setDevice(nullptr);
     eng::setLogSink(mImpl->previousSink);
 }
@@ -220,20 +265,15 @@ bool Session::loadText(const std::string& xml, const LevelConfig& config, std::s
     }
     ZuJellyScoreRules rules;
     if (!config.scoresFile.empty()) {
-        ZuXml world;
         std::string worldText;
         if (!readFile(config.scoresFile, worldText)) {
             error = "cannot read " + config.scoresFile;
             return false;
         }
-        world.read(worldText, false);
-        const ZuXmlNode* settings = findElement(*world.getRootNode(), "config", 2);
-        const ZuXmlNode* scores = settings ? settings->getChildByType("scores") : nullptr;
-        if (!scores) {
+        if (!scoreRulesOf(worldText, rules)) {
             error = config.scoresFile + " holds no config/scores element";
             return false;
         }
-        rules.read(*scores);
     }
     if (!config.assetsDir.empty()) {
         // The engine opens files by their full path; a relative folder would be read from
