@@ -112,8 +112,10 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
                                             "game_start_objective", ZuLabelLeft, false, false, 1),
                            app->mColorDarkTeal);
         const long target = levelInfo.paliers.empty() ? 0 : levelInfo.paliers.front();
-        app->createLabel(bar, {5, 0.1f}, {2.8f, 1.3f}, kBarGrid, ZuStringConvert(target),
-                         ZuLabelRight, true, false, 1);
+        // The number's outline dark too: a light one fades into the bar.
+        app->setLabelColor(app->createLabel(bar, {5, 0.1f}, {2.8f, 1.3f}, kBarGrid,
+                                            ZuStringConvert(target), ZuLabelRight, true, false, 1),
+                           app->mColorDarkTeal);
     } else {
         eng::MenuItem* bar =
             app->createImage(content, {1, 3}, {8, 1.5f}, kGrid, "gameend_fond score victoire.png");
@@ -122,8 +124,9 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
         app->setLabelColor(app->createLabel(bar, {1.6f, 0.1f}, {2.8f, 1.3f}, kBarGrid,
                                             "scoreLabel", ZuLabelLeft, false, false, 1),
                            app->mColorDarkTeal);
-        app->createLabel(bar, {4.4f, 0.1f}, {3.4f, 1.3f}, kBarGrid, ZuStringConvert(score),
-                         ZuLabelRight, true, false, 1);
+        app->setLabelColor(app->createLabel(bar, {4.4f, 0.1f}, {3.4f, 1.3f}, kBarGrid,
+                                            ZuStringConvert(score), ZuLabelRight, true, false, 1),
+                           app->mColorDarkTeal);
     }
 
     // Boosters before play, the character after.
@@ -150,8 +153,11 @@ void ZuJellyLevelVC::dialogPopup(bool start) {
     // In landscape its art is a tall column at the dialog's side, the rest beside it.
     place(app->createImage(content, {0.5f, 9}, {9, 2.6f}, kGrid, "gamestart_cadre_classement.png"),
           "level_dialog_ranking_frame");
-    place(app->createLabel(content, {1, 9}, {8, 0.6f}, kGrid, "ranking", ZuLabelCenter, true, false, 1),
-          "level_dialog_ranking_label");
+    // Outlined dark on the frame's pale blue.
+    eng::MenuItem* rankingLabel =
+        app->createLabel(content, {1, 9}, {8, 0.6f}, kGrid, "ranking", ZuLabelCenter, true, false, 1);
+    app->setLabelColor(rankingLabel, app->mColorDarkTeal);
+    place(rankingLabel, "level_dialog_ranking_label");
     if (eng::Node* strip = app->createSubview(content, "mRankingStrip")) {
         // The strip is only the ranking frame's inside: a list covering the whole dialog
         // would take the taps meant for Play and the close button.

@@ -133,8 +133,9 @@ void ZuJellyLevelVC::showLoseDialog() {
         buy->setTag(static_cast<int>(endOfferProduct));
         // The price in coins, with the coin (a catalogue without the product has none).
         if (product && !product->coinPrice.empty()) {
+            // Shadowed like the way out's word: a light outline fades into the orange.
             app->createLabel(buy, {1, 2}, {5.4f, 6}, {10, 10}, product->coinPrice, ZuLabelRight,
-                             true, false, 1);
+                             false, true, 1);
             app->createImage(buy, {6.8f, 1.5f}, {2.2f, 7}, {10, 10}, kCoinImage);
         }
         const long offered = endOfferProduct;

@@ -26,6 +26,8 @@ constexpr const char* kSpinnerImage = "fond_popup_loader.png";
 constexpr float kSpinnerDegreesPerSecond = 300;
 
 const eng::Vec2 kTitleGrid{10, 11};
+// The titles' outline: dark enough to stand out from the bands' orange, pink and blue.
+const eng::Color3 kTitleRim{14, 78, 82};
 // Inside the band the frames draw under their title, clear of its rounded ends.
 const eng::Vec2 kDefaultTitlePosition{2.3f, 0.8f};
 const eng::Vec2 kDefaultTitleSize{5.4f, 0.9f};
@@ -254,7 +256,7 @@ void ZuApp::initDialogBgView(const std::string& background, const std::string& t
                                        own ? row->titleSize : kDefaultTitleSize, kTitleGrid, title,
                                        ZuLabelCenter, true, false, 0);
     if (!label) return;
-    setLabelColor(label, mColorTeal);
+    setLabelColor(label, kTitleRim);
     if (row && row->titleName) {
         ZuNodeSetName(label, row->titleName);
         nodeApplyLayout(label, true, false);

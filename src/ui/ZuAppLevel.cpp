@@ -186,7 +186,8 @@ void ZuApp::levelViewDidAppear() {
     const std::string goal = info ? ZuStringCapitalizeFirst(localizeText(info->goalTid)) : "";
     eng::MenuItem* text =
         createLabel(box, {1.8f, 2.5f}, {6.4f, 2.1f}, {10, 8}, goal, ZuLabelCenter, false, false, 3);
-    if (text) setLabelColor(text, mColorTeal);
+    // The darker teal: the lighter one is too faint on the paper for words this size.
+    if (text) setLabelColor(text, mColorDarkTeal);
     // Below the title's band, beside the text: higher up it covered the band's left end.
     createImage(box, {0.1f, 0.75f}, {0.9f, 0.9f}, {6, 4}, "popup_mode_" + mode + ".png");
     // Inside the frame's paper, like the standard dialogs' button.

@@ -157,7 +157,8 @@ void ZuApp::livesAction(eng::Node* sender) {
         ZuNodeSetName(count, "livesDialog_count");
         ZuNodeSetName(next, "livesDialog_next");
         setLabelColor(count, mColorTeal);
-        setLabelColor(next, mColorTeal);
+        // Smaller words need the darker teal on the paper.
+        setLabelColor(next, mColorDarkTeal);
         const eng::Ref<eng::Node> countLabel(count), nextLabel(next);
         auto refresh = [this, countLabel, nextLabel](float) {
             const std::string lives =

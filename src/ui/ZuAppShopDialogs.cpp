@@ -342,7 +342,8 @@ void ZuApp::shopAddRow(eng::Node* list, const ZuProduct& product, size_t r) {
     eng::MenuItem* title = createLabel(row, product.nameKey, ZuLabelCenter, true, false, 1);
     if (title) {
         ZuNodeSetName(title, "mShopScrollView_slot_title");
-        setLabelColor(title, product.unlocked ? mColorTeal : mColorGrey);
+        // Outlined dark on the white card; a locked product's name is greyed out.
+        setLabelColor(title, product.unlocked ? mColorDarkTeal : mColorGrey);
     }
     eng::MenuItem* logo = createImage(row, productGetIconBig(product.id));
     eng::MenuItem* details = logo ? createButton(logo, "shop_details.png") : nullptr;

@@ -15,6 +15,9 @@ constexpr const char* kCheck = "envoi_vies_coche_ligne.png";
 constexpr int kTagSelectAll = -1;
 constexpr int kTagCollect = -2;
 constexpr double kLivesButtonDelay = 0.5;
+// The outline of the lives dialog's invitation: near black, the only rim its blue button lets
+// stand out.
+const eng::Color3 kInviteRim{10, 16, 40};
 
 // The server's words on one line: a label wraps at its box's width, and a row's box is low.
 std::string oneLine(const std::string& text) {
@@ -146,8 +149,11 @@ void ZuApp::updateLivesDialog() {
         made = createButton(box, "startup_connexion_facebook.png");
         if (!made) return;
         ZuNodeSetName(made, "livesDialogConnectAndInviteButton");
-        createLabel(made, {2.5f, 2.5f}, {7.2f, 6}, {10, 10}, "invite_friends_button", ZuLabelCenter,
-                    false, true, 1);
+        // Outlined near black: the button's mid blue leaves a shadow's thin rim too faint for
+        // words this small.
+        setLabelColor(createLabel(made, {2.5f, 2.5f}, {7.2f, 6}, {10, 10}, "invite_friends_button",
+                                  ZuLabelCenter, true, false, 1),
+                      kInviteRim);
         made->setCallback([this](eng::MenuItem* s) { fbConnectDialogAction(s); });
     } else {
         if (ZuNodeGetByName("livesDialogConnectAndInviteButton")) {

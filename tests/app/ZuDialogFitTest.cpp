@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/ZuDialogKinds.h"
 #include "app/ZuOfflineGame.h"
 #include "app/ZuSceneBoxes.h"
 #include "engine/Files.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace scenebox;
+using dialogkind::Kind;
+using dialogkind::KindCase;
 
 // A line of text shorter than this many screen pixels is too small to read, whatever the
 // screen: its capitals are then about 8 pixels high.
@@ -37,20 +40,6 @@ constexpr float kPanelRim = 0.03f;
 // The swap tutorial of level 1 and a tip that waits for OK (it points at the moves).
 constexpr int32_t kSwapTip = 100;
 constexpr int32_t kOkTip = 101;
-
-enum class Kind { Start, Goal, EndWon, EndLost, LoseOffer, Shop, Lives, NoLives, SwapTip, OkTip };
-
-struct KindCase {
-    Kind kind;
-    const char* name;
-};
-
-const KindCase kKinds[] = {
-    {Kind::Start, "Start"},         {Kind::Goal, "Goal"},       {Kind::EndWon, "EndWon"},
-    {Kind::EndLost, "EndLost"},     {Kind::LoseOffer, "LoseOffer"}, {Kind::Shop, "Shop"},
-    {Kind::Lives, "Lives"},         {Kind::NoLives, "NoLives"}, {Kind::SwapTip, "SwapTip"},
-    {Kind::OkTip, "OkTip"},
-};
 
 const eng::Size kScreens[] = {{360, 640},  {640, 960},  {720, 1560}, {1080, 2400},
                               {1280, 720}, {2400, 1080}, {1024, 768}};
@@ -136,7 +125,7 @@ void collectNamed(eng::Node* node, const std::string& prefix, std::vector<eng::N
 }
 
 class DialogFit : public apptest::AppTest,
-                  public ::testing::WithParamInterface<std::tuple<KindCase, eng::Size>> {
+                  public ::testing::WithParamInterface<dialogkind::Param> {
 protected:
     DialogFit() {
         ZuUtilsDictionaryReset();
@@ -200,9 +189,7 @@ protected:
             case Kind::EndWon:
             case Kind::EndLost:
                 ASSERT_NO_FATAL_FAILURE(intoPlay());
-                level()->score = 123456;
-                level()->won = kind == Kind::EndWon;
-                level()->dialogPopup(false);
+                dialogkind::openEndDialog(level(), kind == Kind::EndWon);
                 headless.advance(kSettle);
                 break;
             case Kind::LoseOffer:
@@ -412,13 +399,9 @@ TEST_P(DialogFit, LiesOnTheScreenAndItsTextsCanBeRead) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, DialogFit, ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::ValuesIn(kScreens)),
-    [](const ::testing::TestParamInfo<std::tuple<KindCase, eng::Size>>& info) {
-        const eng::Size s = std::get<1>(info.param);
-        return std::string(std::get<0>(info.param).name) + "_" +
-               std::to_string(static_cast<int>(s.width)) + "x" +
-               std::to_string(static_cast<int>(s.height));
-    });
+INSTANTIATE_TEST_SUITE_P(Shapes, DialogFit,
+                         ::testing::Combine(::testing::ValuesIn(dialogkind::kKinds),
+                                            ::testing::ValuesIn(kScreens)),
+                         dialogkind::caseName);
 
 }  // namespace
