@@ -85,7 +85,9 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
                  view.clear.a / 255.0f);
     glStencilMask(0xFF);
     glClearStencil(0);
+    const auto clearStart = std::chrono::steady_clock::now();
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const double clearMilliseconds = millisecondsSince(clearStart);
     viewportOf(view, s.screenViewport);
     glViewport(s.screenViewport[0], s.screenViewport[1], s.screenViewport[2], s.screenViewport[3]);
     s.budgeted = s.uploadBudget > 0;
@@ -93,6 +95,7 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     s.drawList(list, view.origin, view.points, false);
     s.uploadPrepared();
     s.rendered = true;
+    s.stats.clearMilliseconds = clearMilliseconds;
     s.stats.cpuMilliseconds = millisecondsSince(start);
 }
 

@@ -39,6 +39,9 @@ struct RenderStats {
     size_t uploadedBytes = 0;  // pixels sent to the GPU
     int waitingDraws = 0;      // batches left out because their texture is on its way
     double cpuMilliseconds = 0;  // time spent inside the call, GPU work not included
+    // Of that, the frame's clear: under a software GL on X it is the first call after the
+    // last swap and waits there for the display server to take the previous frame.
+    double clearMilliseconds = 0;
 };
 
 class GlesRenderer final : public Renderer {
