@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "support/TempDir.h"
 #include "WindowTest.h"
@@ -346,18 +347,23 @@ TEST_F(GlesRenderer, TextureWithoutPixelsDrawsTransparent) {
     EXPECT_TRUE(near(draw(list, {64, 64}, kBlue).at(32, 32), kBlue, 0));
 }
 
+// A 2 × 2 picture file of the given pixels (top row first).
+bool writeTwoByTwoPng(TempDir& dir, const char* name, std::vector<uint8_t> rgba) {
+    eng::Image image;
+    image.width = image.height = 2;
+    image.rgba = std::move(rgba);
+    std::vector<uint8_t> png;
+    return eng::encodePng(image, png) && dir.write(name, std::string(png.begin(), png.end()));
+}
+
 // A picture read from a file lives on the GPU only: the window decodes it on a worker
 // thread, the first upload takes the pixels, its memory copy goes once uploaded and comes
 // back from the file when a lost context needs it again.
 TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALostContext) {
     TempDir dir;
-    eng::Image image;
-    image.width = image.height = 2;
     // Top row red, green; bottom row blue, white.
-    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(eng::encodePng(image, png));
-    ASSERT_TRUE(dir.write("quad.png", std::string(png.begin(), png.end())));
+    ASSERT_TRUE(writeTwoByTwoPng(
+        dir, "quad.png", {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
     auto t = eng::TextureStore::get().load(dir.file("quad.png"));
     ASSERT_TRUE(t);
     ASSERT_EQ(t->width(), 2);
@@ -490,12 +496,8 @@ TEST_F(GlesRenderer, PreparedTextureIsWholeAtItsFirstDraw) {
 // picture; the same after a lost context, when its dropped pixels come from the file again.
 TEST_F(GlesRenderer, FileTextureUnderTheBudgetShowsOnlyOnceDecoded) {
     TempDir dir;
-    eng::Image image;
-    image.width = image.height = 2;
-    image.rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(eng::encodePng(image, png));
-    ASSERT_TRUE(dir.write("halves.png", std::string(png.begin(), png.end())));
+    ASSERT_TRUE(writeTwoByTwoPng(
+        dir, "halves.png", {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255}));
     gl().setUploadBudget(kBudget);
     auto t = eng::TextureStore::get().load(dir.file("halves.png"));
     ASSERT_TRUE(t);
