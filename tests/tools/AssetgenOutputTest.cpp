@@ -673,8 +673,9 @@ TEST(AssetgenOutput, AtlasPicturesHoldExactlyTheirFilesWithRepeatedEdges) {
 }
 
 // An atlas is held whole while any of its pictures shows: a picture in two atlases
-// would keep whichever was registered last, and the level screen's atlas must not carry
-// the shop's and dialogs' pictures through every level.
+// would keep whichever was registered last, the level screen's atlas must not carry the
+// shop's and dialogs' pictures through every level, and the settings gear, on every
+// screen, must hold no atlas at all.
 TEST(AssetgenOutput, EachScreenPictureLivesInOneAtlasAndTheLevelsHoldsNoDialogPicture) {
     for (const char* suffix : {"", "-hd"}) {
         std::map<std::string, std::string> atlasOf;
@@ -694,6 +695,12 @@ TEST(AssetgenOutput, EachScreenPictureLivesInOneAtlasAndTheLevelsHoldsNoDialogPi
             const std::string file = std::string(name) + suffix + ".png";
             ASSERT_TRUE(atlasOf.count(file)) << file << " is in no atlas";
             EXPECT_EQ(atlasOf[file], "ui_hud_") << file;
+        }
+        for (const char* name : {"reglages_bouton_fond", "reglages_bouton reglage off",
+                                 "reglages_bouton reglage on"}) {
+            const std::string file = std::string(name) + suffix + ".png";
+            EXPECT_TRUE(exists(file)) << file;
+            EXPECT_EQ(atlasOf.count(file), 0u) << file << " is in " << atlasOf[file];
         }
     }
 }

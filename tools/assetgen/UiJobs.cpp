@@ -65,7 +65,8 @@ void renderAll(ZuSink& sink, const ZuUiImage& img, const std::string& font) {
 // the atlas rectangle in their place. Big panels stay out: an atlas is held whole while
 // any of its pictures shows, so each holds only what its screen shows: the shop's and
 // the purchase dialogs' big product pictures and the lives dialog's friend rows go with
-// the dialogs, not with the level screen.
+// the dialogs, not with the level screen, and the settings gear, which stays on every
+// screen, is in none (it would hold the dialogs' atlas everywhere).
 struct ZuAtlasFamily {
     const char* base;
     std::vector<const char*> prefixes;
@@ -88,7 +89,8 @@ const std::vector<ZuAtlasFamily>& atlasFamilies() {
          {"gamestart_", "gameend_", "reglages_", "dialog_", "button", "bouton", "slot_amis",
           "product_1_icon_big", "product_2_icon_big", "product_3_icon_big", "product_4_icon_big",
           "product_5_icon_big", "product_6_icon_big", "product_7_icon_big"},
-         "dialog and shop pictures (atlas, loaded at start)"},
+         "dialog and shop pictures (atlas, loaded at start)",
+         {"reglages_bouton"}},
     };
     return families;
 }
