@@ -689,7 +689,8 @@ public:
     eng::Ref<eng::Node> mWorldsLevelsViewBgLayout;
     std::vector<eng::Ref<eng::Node>> mWorldsPaths;    // one per world
     std::vector<eng::Ref<eng::Node>> mWorldsPlanets;  // none while the world is far from view
-    // Planet pictures asked for before their world comes near, decoding meanwhile.
+    // Planet pictures asked for before their world comes near, decoded and uploaded
+    // meanwhile.
     std::vector<eng::Ref<eng::Texture>> mWorldsPlanetsAhead;
     eng::Ref<eng::Node> mWorldsLockView;
     long mWorldsFirstLocked = 0;

@@ -30,7 +30,7 @@ double parallaxEase(double s) {
 constexpr float kLevelsAheadScreens = 1;
 constexpr float kLevelsKeptScreens = 1;
 // Planet pictures are asked for this many screens before their planet is made: time
-// enough for the decoding, while each picture held ahead costs megabytes.
+// enough for the decoding and the upload, while each picture held ahead costs megabytes.
 constexpr float kPicturesAheadScreens = 0.5f;
 constexpr const char* kLevelsStepKey = "worlds.levels";
 
@@ -101,13 +101,13 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
         const bool near = within(left, width, edges, f * width);
         char name[48];
         std::snprintf(name, sizeof name, "planetes_map_%02ld.png", w + 1);
-        // The picture is asked for before its planet is made, so its decoding is done by
-        // then; it leaves the store as far past the planet's going.
+        // The picture is asked for before its planet is made, so it is decoded and on
+        // the GPU by the time the planet first shows; it leaves the store as far past the
+        // planet's going.
         eng::Ref<eng::Texture>& ahead = mWorldsPlanetsAhead[static_cast<size_t>(w)];
         if (within(left, width, edges, (f + kPicturesAheadScreens) * width)) {
             // The file the planet's image will load: its variant for the screen.
-            if (!ahead)
-                ahead = eng::TextureStore::get().loadInBackground(ZuFileFindAsset(name));
+            if (!ahead) ahead = eng::TextureStore::get().prefetch(ZuFileFindAsset(name));
         } else if (ahead) {
             dropPlanetPicture(ahead.get());
             ahead = nullptr;
