@@ -232,7 +232,8 @@ std::string followLinks(const std::string& path) {
 }  // namespace
 
 bool Files::writeAtomic(const std::string& path, const std::string& bytes, int mode,
-                        std::string* why) {
+                        std::string* why, Flush flush) {
+    const bool synced = flush == Flush::kSynced;
     const auto fail = [why](const std::string& reason) {
         if (why) *why = reason;
         return false;
@@ -267,7 +268,7 @@ bool Files::writeAtomic(const std::string& path, const std::string& bytes, int m
     // mkstemp creates 0600 whatever the umask; the file gets exactly the mode asked for.
     const bool written = ::fchmod(fd.get(), static_cast<mode_t>(mode & 07777)) == 0 &&
                          writeFully(fd.get(), bytes.data(), bytes.size()) &&
-                         fsyncRetry(fd.get()) == 0;
+                         (!synced || fsyncRetry(fd.get()) == 0);
     const int writeErrno = errno;
     if (!fd.close() || !written) {
         const int error = written ? errno : writeErrno;
@@ -283,7 +284,10 @@ bool Files::writeAtomic(const std::string& path, const std::string& bytes, int m
     }
     // A new file may now stand before one of the same name further down the search path.
     ++mGeneration;
-    syncDirectory(dir);
+    if (synced) {
+        mSyncCount += 2;
+        syncDirectory(dir);
+    }
     return true;
 }
 

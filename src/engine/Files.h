@@ -52,8 +52,17 @@ public:
     // A relative `path` is taken inside the writable directory. A symbolic link at `path`
     // is followed: the file it names is replaced (created when missing) and the link stays.
     // On failure `why`, when given, receives the reason.
+    // `Flush::kNone` skips the syncs, for files that can be made again from what the game
+    // carries. The rename still keeps readers from a half-written file while the game runs,
+    // but after a crash the file may be empty or damaged: the caller must check what it
+    // reads and make such a file again.
+    enum class Flush { kSynced, kNone };
     bool writeAtomic(const std::string& path, const std::string& bytes, int mode = 0644,
-                     std::string* why = nullptr);
+                     std::string* why = nullptr, Flush flush = Flush::kSynced);
+
+    // The syncs made by writes so far (files and directories), for tests that a batch of
+    // writes costs what it should.
+    uint64_t syncCount() const { return mSyncCount; }
 
     void reset();  // tests: empty search path, no writable dir
 
@@ -67,6 +76,7 @@ private:
     std::vector<std::string> mSearchPaths;
     std::string mWritableDir;
     uint64_t mGeneration = 0;
+    uint64_t mSyncCount = 0;
 };
 
 }  // namespace eng

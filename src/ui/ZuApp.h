@@ -530,8 +530,9 @@ public:
     // and again when it is damaged; none when it cannot be had.
     std::unique_ptr<ZuXml> levelGetXml(long n);
     // Stores each level of a levels document in its own file when it is newer; with `only`
-    // set, that level alone, whatever version is recorded.
-    void levelSplitXml(const ZuXml& xml, long only = -1);
+    // set, that level alone, whatever version is recorded. `packaged`: the document is the
+    // packaged levels, which damaged files are made again from, so they go unsynced.
+    void levelSplitXml(const ZuXml& xml, long only = -1, bool packaged = false);
     // The world whose graphics a world uses.
     static long levelGetMirrorWorldIndex(long world);
     ZuWorld& getWorld();

@@ -33,7 +33,7 @@ std::unique_ptr<ZuXml> ZuApp::levelGetXml(long n) {
     auto split = [this](long only) {
         ZuXml levels;
         levels.read(kPackagedLevels, true);
-        levelSplitXml(levels, only);
+        levelSplitXml(levels, only, true);
     };
     if (!files.exists(file) && packaged) split(-1);
     auto xml = std::make_unique<ZuXml>();
@@ -54,7 +54,7 @@ std::unique_ptr<ZuXml> ZuApp::levelGetXml(long n) {
     return xml;
 }
 
-void ZuApp::levelSplitXml(const ZuXml& xml, long only) {
+void ZuApp::levelSplitXml(const ZuXml& xml, long only, bool packaged) {
     ZuTraceScope trace(kTraceFile, "levelSplitXml");
     const ZuXmlNode* root = xml.getRootNode()->getChildByType("root");
     const ZuXmlNode* levels = root ? root->getChildByType("levels") : nullptr;
@@ -78,7 +78,12 @@ void ZuApp::levelSplitXml(const ZuXml& xml, long only) {
         }
         // The version is recorded only with its file in place: a failed write must leave
         // the level to be produced again, not marked as up to date.
-        if (!eng::Files::get().writeAtomic(file, level.serialize())) {
+        // Splitting the packaged levels writes every level's file at a first start; a sync
+        // for each held that frame for hundreds of milliseconds. Those files need none: the
+        // packaged levels stay at hand and a file found missing or damaged is made again
+        // from them. A download is synced, since nothing else holds its version.
+        const auto flush = packaged ? eng::Files::Flush::kNone : eng::Files::Flush::kSynced;
+        if (!eng::Files::get().writeAtomic(file, level.serialize(), 0644, nullptr, flush)) {
             eng::log("can not create file %s", file.c_str());
             continue;
         }

@@ -105,6 +105,25 @@ TEST_F(ZuAppWorldFiles, MissingFilesComeFromThePackagedLevels) {
     EXPECT_EQ(stored(12), "5");
 }
 
+// Splitting the packaged levels writes each file without a sync (it is made again from the
+// package when damaged); a download's files are synced, since nothing else holds them.
+TEST_F(ZuAppWorldFiles, OnlyDownloadedLevelFilesAreSynced) {
+    package("levels.xml");
+    eng::Files& files = eng::Files::get();
+    const uint64_t before = files.syncCount();
+    ASSERT_NE(app->levelGetXml(2), nullptr);
+    ASSERT_TRUE(dir.exists("level_1.xml"));
+    ASSERT_TRUE(dir.exists("level_12.xml"));
+    // The configuration that records the versions is the only file synced.
+    EXPECT_LE(files.syncCount() - before, 2u);
+
+    const uint64_t download = files.syncCount();
+    app->levelSplitXml(
+        *parse(levelsDoc(level(30, 2, "15") + level(31, 2, "15") + level(32, 2, "15"))));
+    EXPECT_GE(files.syncCount() - download, 6u);  // each file and its folder
+    EXPECT_EQ(stored(31), "2");
+}
+
 TEST_F(ZuAppWorldFiles, APackagedFileNeverOverwritesANewerDownload) {
     package("levels.xml");
     // The server sent level 12 in version 9; level 1's file is missing.
