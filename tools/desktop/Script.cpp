@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,27 +108,35 @@ double residentMebibytes() {
            (1024.0 * 1024.0);
 }
 
+double threadCpuMilliseconds() {
+    timespec t{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 namespace {
 
 // A second of script frames: CPU time and draw calls.
 struct SecondOfFrames {
     int frames = 0, drawCalls = 0, mostDrawCalls = 0;
-    double cpuMs = 0, worstMs = 0;
+    double cpuMs = 0, worstMs = 0, ownMs = 0, worstOwnMs = 0;
 
-    void add(double ms, int calls) {
+    void add(double ms, double own, int calls) {
         ++frames;
         cpuMs += ms;
         worstMs = std::max(worstMs, ms);
+        ownMs += own;
+        worstOwnMs = std::max(worstOwnMs, own);
         drawCalls += calls;
         mostDrawCalls = std::max(mostDrawCalls, calls);
     }
     void print(double now) {
         if (frames == 0) return;
         std::printf(
-            "%5.1f s | cpu per frame %.2f ms (worst %.2f) | draw calls %.1f (most %d) | "
-            "resident %.1f MiB\n",
-            now, cpuMs / frames, worstMs, static_cast<double>(drawCalls) / frames, mostDrawCalls,
-            residentMebibytes());
+            "%5.1f s | cpu per frame %.2f ms (worst %.2f), the thread's own %.2f (worst %.2f) | "
+            "draw calls %.1f (most %d) | resident %.1f MiB\n",
+            now, cpuMs / frames, worstMs, ownMs / frames, worstOwnMs,
+            static_cast<double>(drawCalls) / frames, mostDrawCalls, residentMebibytes());
         std::fflush(stdout);
         *this = SecondOfFrames{};
     }
@@ -147,12 +156,13 @@ int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps, bool sta
     for (long frame = 0; !quit && desktop.ok() && !eng::Stage::get().ended(); ++frame) {
         desktop.pumpEvents();
         const auto start = std::chrono::steady_clock::now();
+        const double startOwn = stats ? threadCpuMilliseconds() : 0;
         desktop.frame(dt, false);
         if (stats) {
             second.add(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count(),
-                desktop.renderer().lastStats().drawCalls);
+                threadCpuMilliseconds() - startOwn, desktop.renderer().lastStats().drawCalls);
             if ((frame + 1) % 60 == 0) second.print(static_cast<double>(frame + 1) * dt);
         }
         // The frame just drawn shows the game at this time; events pushed now are handled

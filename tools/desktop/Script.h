@@ -43,5 +43,9 @@ int run(eng::desktop::Desktop& desktop, const std::vector<Step>& steps, bool sta
 
 // What the process holds in memory now, from the kernel's own count; 0 when unknown.
 double residentMebibytes();
+// CPU time the calling thread has used, in milliseconds. A frame's wall time also holds what
+// the thread waited for (under a software GL on X, the display server taking the previous
+// frame); this is what it computed.
+double threadCpuMilliseconds();
 
 }  // namespace script

@@ -242,7 +242,8 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
     using Clock = std::chrono::steady_clock;
     eng::Stage& stage = eng::Stage::get();
     auto last = Clock::now(), reportAt = last + std::chrono::seconds(1);
-    double frameMs = 0, drawMs = 0, clearMs = 0, presentMs = 0, worstMs = 0;
+    double frameMs = 0, drawMs = 0, clearMs = 0, presentMs = 0, worstMs = 0, ownMs = 0,
+           worstOwnMs = 0;
     int frames = 0, total = 0;
     while (desktop.ok() && !stage.ended() && (frameLimit <= 0 || total < frameLimit)) {
         ++total;
@@ -250,7 +251,9 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         const auto start = Clock::now();
         const double dt = std::chrono::duration<double>(start - last).count();
         last = start;
+        const double startOwn = script::threadCpuMilliseconds();
         desktop.frame(std::min(dt, 0.25), false);
+        const double thisFrameOwnMs = script::threadCpuMilliseconds() - startOwn;
         const auto drawn = Clock::now();
         desktop.present();
         const auto shown = Clock::now();
@@ -259,6 +262,8 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         const double thisFrameMs = std::chrono::duration<double, std::milli>(drawn - start).count();
         frameMs += thisFrameMs;
         worstMs = std::max(worstMs, thisFrameMs);
+        ownMs += thisFrameOwnMs;
+        worstOwnMs = std::max(worstOwnMs, thisFrameOwnMs);
         drawMs += desktop.renderer().lastStats().cpuMilliseconds;
         clearMs += desktop.renderer().lastStats().clearMilliseconds;
         presentMs += std::chrono::duration<double, std::milli>(shown - drawn).count();
@@ -273,14 +278,14 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
         if (shown < reportAt) continue;
         std::printf(
             "%.1f fps | cpu per frame %.2f ms (worst %.2f): update and scene %.2f, GL "
-            "submission %.2f (of it the clear %.2f) | present %.2f ms | %d draw calls, %zu "
-            "vertices | resident %.1f MiB\n",
+            "submission %.2f (of it the clear %.2f); the thread's own %.2f (worst %.2f) | "
+            "present %.2f ms | %d draw calls, %zu vertices | resident %.1f MiB\n",
             frames / 1.0, frameMs / frames, worstMs, (frameMs - drawMs) / frames, drawMs / frames,
-            clearMs / frames, presentMs / frames, desktop.renderer().lastStats().drawCalls,
+            clearMs / frames, ownMs / frames, worstOwnMs, presentMs / frames, desktop.renderer().lastStats().drawCalls,
             desktop.renderer().lastStats().vertices, script::residentMebibytes());
         std::fflush(stdout);
         frames = 0;
-        frameMs = drawMs = clearMs = presentMs = worstMs = 0;
+        frameMs = drawMs = clearMs = presentMs = worstMs = ownMs = worstOwnMs = 0;
         reportAt = shown + std::chrono::seconds(1);
     }
 }
