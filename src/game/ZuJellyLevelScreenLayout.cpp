@@ -97,7 +97,7 @@ constexpr float kColumnMinShare = 0.2f, kColumnMaxShare = 0.3f;
 // takes this share of its square.
 constexpr float kMovesPanelShare = 1 / 1.4f;
 // Pictures' shapes (width over height) the goal slots are sized to.
-constexpr float kScoreSlotUpright = 6, kScoreSlotSideways = 120.0f / 53;
+constexpr float kScoreSlotUpright = 6, kScoreSlotSideways = 1.5f;
 constexpr float kJellySlotUpright = 48.0f / 130, kJellySlotSideways = 130.0f / 48;
 constexpr float kReceipeSlotUpright = 75.0f / 135, kReceipeSlotSideways = 3;
 // A finished recipe's slot moves out by this share of its size.

@@ -2,6 +2,7 @@
 // to uncover a panel of buttons (music, sound, settings, social, quit), the level paused
 // while it is open, and the music and sound switches kept in the configuration.
 #include <cctype>
+#include <cmath>
 
 #include "engine/Audio.h"
 #include "engine/Menu.h"
@@ -75,10 +76,15 @@ void ZuApp::settingsViewInit() {
     const eng::Vec2 alignment = mAlignment;
     mAlignment = {0, 2};
     createImage(view, {0, 8.5f}, {1.5f, 1.5f}, {10, 10}, "reglages_bouton_fond.png");
+    // The gears breathe about their centres: kept that far from the screen's edges, they
+    // never cross them.
+    const int margin = mMargin;
+    mMargin = static_cast<int>(std::ceil(breatheAmplitude() / 2));
     mSettingsOpenButton =
         createButton(view, {0, 9}, {1, 1}, {10, 10}, "reglages_bouton reglage off.png");
     mSettingsCloseButton =
         createButton(view, {0, 9}, {1, 1}, {10, 10}, "reglages_bouton reglage on.png");
+    mMargin = margin;
     mAlignment = alignment;
     if (mSettingsOpenButton) {
         mSettingsOpenButton->setCallback([this](eng::MenuItem* s) { settingsShowAction(s); });

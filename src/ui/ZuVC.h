@@ -246,10 +246,12 @@ public:
     bool mIsPortrait = true;
     bool mOrientationChanged = false;
 
+    // How far a breathing node grows across and down, in points: it depends on the
+    // controller's smaller side only.
+    float breatheAmplitude() const;
+
 private:
     // Selected image darkened, disabled image greyed: the look of a pressed or dead button.
     static void applyPressLook(eng::MenuItem* item);
     void swapImageVariant(eng::MenuItem* item);
-    // The breathing swing depends on the controller's smaller side only.
-    float breatheAmplitude() const;
 };

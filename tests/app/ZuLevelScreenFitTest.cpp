@@ -1,10 +1,12 @@
 // The level screen on phones and tablets of every shape, read off the scene graph on the
 // headless backend with the packaged levels and the generated assets: every part of the
-// heads-up display lies on the screen, apart from the board and from every other part,
-// every booster the level allows has its slot on the screen, every text fits its frame, and
-// the board keeps a margin of a quarter cell to the screen's edges.
+// heads-up display and the settings corner lie on the screen, the parts apart from the
+// board and from each other, every booster the level allows has its slot on the screen,
+// every text fits its frame and the score reads nearly as large as the moves, and the board keeps
+// a margin of a quarter cell to the screen's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,8 +32,10 @@ struct Screen {
     const char* name;
 };
 
-// From a tall phone held upright to one held sideways, and a tablet.
+// From a small phone to a tall one, held upright and sideways, and a tablet.
 const Screen kScreens[] = {
+    {{360, 640}, "Phone9x16"},
+    {{640, 360}, "Phone16x9SmallLandscape"},
     {{640, 960}, "Phone2x3"},
     {{720, 1560}, "Phone9x19"},
     {{1080, 2400}, "Phone9x20"},
@@ -39,6 +43,12 @@ const Screen kScreens[] = {
     {{2400, 1080}, "Phone20x9Landscape"},
     {{1024, 768}, "Tablet4x3Landscape"},
 };
+
+// The score's lines are at least this share of the moves left's. No line of text is
+// shorter than this many points, whatever the screen (the dialogs' rule): its capitals
+// are then about 8 points high.
+constexpr float kScoreToMovesLine = 0.75f;
+constexpr float kMinLinePoints = 14;
 
 // A score level, recipes (a rock among them), jelly with a hole, and the levels that
 // allow the most boosters (with jelly, recipes and locks).
@@ -52,6 +62,29 @@ protected:
     bool webServiceBuildRequest(const ZuService&, ZuWebRequest&) override { return false; }
 };
 
+// The screen's edges are exact: a part may touch one, never cross it. (The slack that
+// frames allow their contents hid a settings button a pixel off the screen.)
+bool onScreen(const Box& b, const Box& screen) {
+    constexpr float kFloat = 0.01f;
+    return b.left >= screen.left - kFloat && b.bottom >= screen.bottom - kFloat &&
+           b.right <= screen.right + kFloat && b.top <= screen.top + kFloat;
+}
+
+// The height of one line of a label's text on the screen.
+float lineHeight(const eng::TextLabel* label) {
+    return worldBox(label).height() / static_cast<float>(std::max(1, label->lineCount()));
+}
+
+// The text a label container shows (a created label holds its text in a child).
+const eng::TextLabel* textOf(const eng::Node* node) {
+    if (!node) return nullptr;
+    if (auto* label = dynamic_cast<const eng::TextLabel*>(node)) return label;
+    for (const auto& child : node->children()) {
+        if (const eng::TextLabel* label = textOf(child.get())) return label;
+    }
+    return nullptr;
+}
+
 struct Part {
     std::string name;
     const eng::Node* node;
@@ -64,18 +97,16 @@ void collectLabels(const eng::Node* node, std::vector<const eng::TextLabel*>& ou
     for (const auto& child : node->children()) collectLabels(child.get(), out);
 }
 
-class LevelScreenFit : public apptest::AppTest,
-                       public ::testing::WithParamInterface<std::tuple<Screen, long>> {
+class LevelScreenBase : public apptest::AppTest {
 protected:
-    LevelScreenFit() {
+    LevelScreenBase() {
         eng::Host::get().reset();
         eng::Host::get().setLogMisses(false);
         eng::Host::get().registerMethod(ZuGetJNIBaseUrl(), "getLanguageJNI", "()Ljava/lang/String;",
                                         [](const eng::HostArgs&) { return eng::HostValue{"en"}; });
         eng::Files::get().setSearchPaths({MORSELMAW_ASSET_DIR, MORSELMAW_DATA_DIR});
-        headless.resize(std::get<0>(GetParam()).pixels);
     }
-    ~LevelScreenFit() override {
+    ~LevelScreenBase() override {
         eng::Host::get().reset();
         ZuUtilsDeviceOrientationReset();
     }
@@ -99,16 +130,47 @@ protected:
         return level;
     }
 
+    void startGame() {
+        ZuJellyAppFollowStageSize();
+        auto made = eng::make<OfflineGame>();
+        ASSERT_TRUE(made->init());
+        eng::Stage::get().runScene(ZuApp::scene(made));
+        game = made.get();
+        headless.advance(3);
+    }
+
+    // The parts of the heads-up display that show, each with what it draws.
+    std::vector<Part> hudParts(ZuJellyLevelVC* level) {
+        std::vector<Part> parts;
+        auto addPart = [&](const std::string& name, const eng::Node* node) {
+            if (!node || !node->visible()) return;
+            parts.push_back({name, node, drawnBox(node)});
+        };
+        addPart("moves and score dial", level->mMovesPanel);
+        if (level->receipes.empty()) {
+            addPart("goal slot", level->mGoalSlot);
+        } else {
+            for (const ZuJellyReceipe& r : level->receipes) {
+                addPart("recipe slot " + ZuNodeGetName(r.viewButton), r.viewButton);
+            }
+        }
+        for (const ZuBonusWidget& w : level->restWidgets) {
+            addPart("booster " + std::to_string(w.kind), w.parent.get());
+        }
+        return parts;
+    }
+
     OfflineGame* game = nullptr;
 };
 
+class LevelScreenFit : public LevelScreenBase,
+                       public ::testing::WithParamInterface<std::tuple<Screen, long>> {
+protected:
+    LevelScreenFit() { headless.resize(std::get<0>(GetParam()).pixels); }
+};
+
 TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
-    ZuJellyAppFollowStageSize();
-    auto made = eng::make<OfflineGame>();
-    ASSERT_TRUE(made->init());
-    eng::Stage::get().runScene(ZuApp::scene(made));
-    game = made.get();
-    headless.advance(3);
+    ASSERT_NO_FATAL_FAILURE(startGame());
 
     const eng::Size view = eng::Stage::get().visibleSize();
     const Box screen{0, 0, view.width, view.height};
@@ -143,20 +205,7 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
             << "the drawn board " << outline.describe() << " is not around the tiles "
             << board.describe();
 
-        // The parts of the heads-up display, each with what it draws.
-        std::vector<Part> parts;
-        auto addPart = [&](const std::string& name, const eng::Node* node) {
-            if (!node || !node->visible()) return;
-            parts.push_back({name, node, drawnBox(node)});
-        };
-        addPart("moves and score dial", level->mMovesPanel);
-        if (level->receipes.empty()) {
-            addPart("goal slot", level->mGoalSlot);
-        } else {
-            for (const ZuJellyReceipe& r : level->receipes) {
-                addPart("recipe slot " + ZuNodeGetName(r.viewButton), r.viewButton);
-            }
-        }
+        const std::vector<Part> parts = hudParts(level);
         const ZuLevelInfo* info = game->getLevelInfo(levelId);
         ASSERT_NE(info, nullptr);
         size_t sold = 0;
@@ -164,9 +213,6 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
             if (game->getProductId(kZuProductCategoryBooster, kind) != -1) ++sold;
         }
         ASSERT_EQ(level->restWidgets.size(), sold) << "a slot for every booster the level allows";
-        for (const ZuBonusWidget& w : level->restWidgets) {
-            addPart("booster " + std::to_string(w.kind), w.parent.get());
-        }
         EXPECT_EQ(parts.size(), 1 + (level->receipes.empty() ? 1 : level->receipes.size()) + sold)
             << "a part of the display is hidden";
         // The application's settings corner stays over every screen, the level's too: no
@@ -179,12 +225,39 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
                     << p.name << " " << p.box.describe() << " lies under the settings corner "
                     << corner.describe();
             }
+            // The button and the plate it stands on are on the screen, whole.
+            for (const auto& child : gear->parent()->children()) {
+                if (child.get() != gear &&
+                    ZuNodeGetUserData(child.get()).imageName != "reglages_bouton_fond.png") {
+                    continue;
+                }
+                const Box box = drawnBox(child.get());
+                EXPECT_TRUE(onScreen(box, screen))
+                    << "the settings corner's \"" << ZuNodeGetUserData(child.get()).imageName
+                    << "\" " << box.describe() << " leaves the screen " << screen.describe();
+            }
+        }
+
+        // The score and its target read nearly as large as the moves left, and no smaller
+        // than the dialogs' texts.
+        const eng::TextLabel* moves = textOf(level->mMovesLabel);
+        ASSERT_NE(moves, nullptr);
+        if (level->levelInfo.gameMode == 1) {
+            for (const char* name : {"level_slot_star_score_label", "level_slot_star_label"}) {
+                const eng::TextLabel* text = textOf(ZuNodeGetByName(name));
+                ASSERT_NE(text, nullptr) << name;
+                EXPECT_GE(lineHeight(text), kScoreToMovesLine * lineHeight(moves))
+                    << "\"" << text->text() << "\" has lines of " << lineHeight(text)
+                    << " points, the moves \"" << moves->text() << "\" " << lineHeight(moves);
+                EXPECT_GE(lineHeight(text), kMinLinePoints)
+                    << "\"" << text->text() << "\" has lines of " << lineHeight(text) << " points";
+            }
         }
 
         for (size_t i = 0; i < parts.size(); ++i) {
             const Part& p = parts[i];
             ASSERT_FALSE(p.box.empty()) << p.name << " draws nothing";
-            EXPECT_TRUE(p.box.inside(screen))
+            EXPECT_TRUE(onScreen(p.box, screen))
                 << p.name << " " << p.box.describe() << " leaves the screen " << screen.describe();
             EXPECT_FALSE(p.box.overlaps(board))
                 << p.name << " " << p.box.describe() << " covers the board " << board.describe();

@@ -688,7 +688,7 @@ void ZuAddScreenImages(std::vector<ZuUiImage>& out) {
         "score goal target star, lit");
     add(out, level, "partie_etoile grise.png", 96, 96, ZuPaintIcon(ZuIcon::StarGrey),
         "score goal target star, grey");
-    add(out, level, "partie_slot_dash.png", 240, 106, slotPanel, "score goal slot", 480, 80);
+    add(out, level, "partie_slot_dash.png", 240, 160, slotPanel, "score goal slot", 480, 80);
     add(
         out, level, "partie_jauge_temps_bg.png", 44, 375,
         [](cairo_t* cr, double w, double h, const P&) { timeBar(cr, w, h, false); },
