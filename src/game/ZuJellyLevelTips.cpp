@@ -5,6 +5,7 @@
 // swap tutorials instead leave only their two pieces touchable and end with the swap.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Actions.h"
 #include "engine/Canvas.h"
@@ -162,6 +163,139 @@ void fitText(eng::Node* container, int maxLines) {
     label->setPosition(box.width * 0.5f, box.height * 0.5f);
 }
 
+// A box in the controller's space, y up.
+struct Area {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    float width() const { return right - left; }
+    float height() const { return top - bottom; }
+    bool empty() const { return right <= left || top <= bottom; }
+    bool overlaps(const Area& o) const {
+        return std::min(right, o.right) > std::max(left, o.left) &&
+               std::min(top, o.top) > std::max(bottom, o.bottom);
+    }
+    // The smallest box holding both (an empty one adds nothing).
+    Area joined(const Area& o) const {
+        if (o.empty() || empty()) return empty() ? o : *this;
+        return {std::min(left, o.left), std::min(bottom, o.bottom), std::max(right, o.right),
+                std::max(top, o.top)};
+    }
+    Area grown(float by) const { return {left - by, bottom - by, right + by, top + by}; }
+};
+
+Area areaAround(eng::Vec2 centre, eng::Vec2 size) {
+    return {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, centre.x + size.x * 0.5f,
+            centre.y + size.y * 0.5f};
+}
+
+// What a node and its subtree draw (its visible pictures and texts), in `space`.
+void addDrawn(eng::Node* space, eng::Node* node, Area& into) {
+    if (!node || !node->visible() || node->opacity() == 0) return;
+    if (dynamic_cast<eng::Sprite*>(node) || dynamic_cast<eng::TextLabel*>(node)) {
+        eng::Vec2 centre, size;
+        boxIn(space, node, centre, size);
+        into = into.joined(areaAround(centre, size));
+    }
+    for (const auto& child : node->children()) addDrawn(space, child.get(), into);
+}
+
+// Shares of the screen's short side: the gap a tip keeps to the screen's edges and to what
+// it must leave in sight, and the widest it grows.
+constexpr float kTipEdgeShare = 0.02f;
+constexpr float kTipGapShare = 0.015f;
+constexpr float kTipWidestShare = 0.9f;
+
+// The largest picture of `aspect` (width over height) that fits in `bounds` without
+// covering any of `keep`, as near `near` as it can be: the free rectangles between the
+// edges of what must stay in sight are tried, the widest picture wins, and of equally
+// wide ones the one nearest `near`.
+Area tipPlace(const Area& bounds, const std::vector<Area>& keep, float aspect, float widest,
+              eng::Vec2 near) {
+    std::vector<float> lefts{bounds.left}, rights{bounds.right}, bottoms{bounds.bottom},
+        tops{bounds.top};
+    for (const Area& k : keep) {
+        if (k.right > bounds.left && k.right < bounds.right) lefts.push_back(k.right);
+        if (k.left > bounds.left && k.left < bounds.right) rights.push_back(k.left);
+        if (k.top > bounds.bottom && k.top < bounds.top) bottoms.push_back(k.top);
+        if (k.bottom > bounds.bottom && k.bottom < bounds.top) tops.push_back(k.bottom);
+    }
+    Area best;
+    float bestWidth = 0, bestDistance = 0;
+    for (const float l : lefts) {
+        for (const float r : rights) {
+            if (r <= l) continue;
+            for (const float b : bottoms) {
+                for (const float t : tops) {
+                    if (t <= b) continue;
+                    const Area free{l, b, r, t};
+                    if (std::any_of(keep.begin(), keep.end(),
+                                    [&free](const Area& k) { return k.overlaps(free); })) {
+                        continue;
+                    }
+                    const float w = std::min({free.width(), free.height() * aspect, widest});
+                    const float h = w / aspect;
+                    // The picture's centre as near `near` as the free rectangle lets it.
+                    const eng::Vec2 c{std::clamp(near.x, l + w * 0.5f, r - w * 0.5f),
+                                      std::clamp(near.y, b + h * 0.5f, t - h * 0.5f)};
+                    const float distance = std::hypot(c.x - near.x, c.y - near.y);
+                    if (w > bestWidth + 1 || (w > bestWidth - 1 && distance < bestDistance)) {
+                        bestWidth = std::max(w, bestWidth);
+                        bestDistance = distance;
+                        best = areaAround(c, {w, h});
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// The popup's box: the tip's picture as large as it goes where it leaves the heads-up
+// display, the settings corner, the hole and the arrow in sight, as near the hole as it
+// can be (a tip without one, near the screen's centre).
+void layoutPopup(ZuJellyLevelVC& level, const Area& hole) {
+    const eng::Size own = level.contentSize();
+    const float shortSide = std::min(own.width, own.height);
+    const float gap = kTipGapShare * shortSide;
+    std::vector<Area> keep;
+    auto keepDrawn = [&](eng::Node* node, float reach) {
+        Area drawn;
+        addDrawn(&level, node, drawn);
+        if (!drawn.empty()) keep.push_back(drawn.grown(gap + reach));
+    };
+    keepDrawn(level.mMovesPanel, 0);
+    keepDrawn(level.mGoalSlot, 0);
+    for (const ZuJellyReceipe& r : level.receipes) keepDrawn(r.viewButton, 0);
+    for (const ZuBonusWidget& w : level.restWidgets) keepDrawn(w.parent.get(), 0);
+    if (level.app) keepDrawn(level.app->mSettingsView.get(), 0);
+    if (!hole.empty()) keep.push_back(hole.grown(gap));
+    if (level.tipArrow) {
+        // It bounces by a tenth of its long side.
+        const eng::Vec2 size{level.tipArrow->contentSize().width * level.tipArrow->scaleX(),
+                             level.tipArrow->contentSize().height * level.tipArrow->scaleY()};
+        keepDrawn(level.tipArrow, 0.1f * std::max(std::fabs(size.x), std::fabs(size.y)));
+    }
+
+    float aspect = 5.0f / 3;
+    if (eng::Ref<eng::Sprite> picture = pictureOf("popup_bg.png")) {
+        const eng::Size s = picture->contentSize();
+        if (s.width > 0 && s.height > 0) aspect = s.width / s.height;
+    }
+    const float edge = kTipEdgeShare * shortSide;
+    const Area bounds{edge, edge, own.width - edge, own.height - edge};
+    const eng::Vec2 near =
+        hole.empty() ? eng::Vec2{own.width * 0.5f, own.height * 0.5f}
+                     : eng::Vec2{(hole.left + hole.right) * 0.5f, (hole.bottom + hole.top) * 0.5f};
+    const Area box = tipPlace(bounds, keep, aspect, kTipWidestShare * shortSide, near);
+    if (box.empty() || own.width <= 0 || own.height <= 0) {
+        // Nowhere in the clear: the middle of the screen.
+        ZuNodeSetMetrixAndLayout(level.tipPopup, {0.1f, 0.25f}, {0.8f, 0.5f}, {1, 1});
+        return;
+    }
+    // The layout grid runs down from the top.
+    ZuNodeSetMetrixAndLayout(level.tipPopup, {box.left, own.height - box.top},
+                             {box.width(), box.height()}, {own.width, own.height});
+}
+
 }  // namespace
 
 // ---- triggers and the tip step ----
@@ -262,8 +396,6 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
     tipHoldsLock = false;
     tipOkButton = nullptr;
     tipArrow = nullptr;
-    const bool portrait = ZuUtilsDeviceOrientationIsPortrait();
-    eng::Vec2 boxPosition{0.1f, 0.25f}, boxSize{0.8f, 0.5f};
 
     const char* maskImage = hole == Hole::Disk   ? "popup_mask_disk.png"
                             : hole == Hole::Tall ? "popup_mask_tall_rectangle.png"
@@ -276,29 +408,11 @@ bool ZuJellyLevelVC::tipShow(int32_t index) {
         tipArrow = createTipArrow(tipPopup, "arrow_down.png", at, {cell, 2 * cell});
         for (auto& c : cells) c.touchEnabled = false;
         a->touchEnabled = b->touchEnabled = true;
-        if (portrait) {
-            boxPosition = tip.tipId == 100 ? eng::Vec2{0.1f, 0.05f} : eng::Vec2{0.1f, 0.01f};
-            boxSize = tip.tipId == 100 ? eng::Vec2{0.8f, 0.25f} : eng::Vec2{0.8f, 0.3f};
-        } else {
-            // Beside the arrow, on the side with more room.
-            const eng::Size own = contentSize();
-            const float x = at.x / std::max(own.width, 1.0f);
-            const float half = cell * 0.5f / std::max(own.width, 1.0f);
-            const float width = 0.36f;
-            const float left = x > 0.5f ? std::max(0.02f, x - half - 0.02f - width)
-                                        : std::min(0.98f - width, x + half + 0.02f);
-            boxPosition = {left, 0.25f};
-            boxSize = {width, 0.5f};
-        }
     } else if (hole != Hole::None) {
         tipArrow = createTipArrow(tipPopup, "arrow_left.png",
                                   centre + eng::Vec2{cell * 0.5f + cell, 0}, {2 * cell, cell});
-        if (tip.tipId != 101) {
-            boxPosition = portrait ? eng::Vec2{0.35f, 0.15f} : eng::Vec2{0.15f, 0.35f};
-            boxSize = portrait ? eng::Vec2{0.6f, 0.7f} : eng::Vec2{0.7f, 0.6f};
-        }
     }
-    ZuNodeSetMetrixAndLayout(tipPopup, boxPosition, boxSize, {1, 1});
+    layoutPopup(*this, hole != Hole::None ? areaAround(centre, size) : Area{});
     // The arrow is placed in the controller's space; the popup box moved, so it follows
     // in a holder of its own that stays at the controller's origin.
     if (tipArrow) {

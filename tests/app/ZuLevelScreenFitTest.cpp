@@ -3,10 +3,12 @@
 // heads-up display and the settings corner lie on the screen, the parts apart from the
 // board and from each other, every booster the level allows has its slot on the screen,
 // every text fits its frame and the score reads nearly as large as the moves, and the board keeps
-// a margin of a quarter cell to the screen's edges.
+// a margin of a quarter cell to the screen's edges. The tips keep off the display and off
+// what their hole shows, with a text box wide enough for their text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,6 +27,7 @@ namespace {
 
 using scenebox::Box;
 using scenebox::drawnBox;
+using scenebox::within;
 using scenebox::worldBox;
 
 struct Screen {
@@ -113,7 +116,7 @@ protected:
 
     // The level's screen as the player first sees it: its start dialog played, its goal
     // dialog and any tip closed.
-    ZuJellyLevelVC* open(long levelId) {
+    ZuJellyLevelVC* open(long levelId, bool keepTip = false) {
         game->levelStart(levelId);
         headless.advance(1);
         if (ZuDialog* dialog = game->topDialog(); dialog && dialog->mainButton) {
@@ -125,6 +128,7 @@ protected:
             headless.advance(0.5);
         }
         ZuJellyLevelVC* level = game->levelVC;
+        if (keepTip) return level;
         if (level && level->currentTip >= 0) level->tipEndAction(nullptr);
         headless.advance(3);
         return level;
@@ -279,6 +283,128 @@ TEST_P(LevelScreenFit, EveryPartOnTheScreenApartFromTheBoardAndEachOther) {
         }
     }
 }
+
+// A level's tip and what its hole shows: a part of the display, or the two pieces of the
+// move it teaches (none).
+struct TipCase {
+    long level;
+    int32_t tipId;
+    const char* name;
+    const eng::Node* (*hole)(const ZuJellyLevelVC&);
+};
+
+const TipCase kTips[] = {
+    {1, 100, "FirstSwap", [](const ZuJellyLevelVC&) -> const eng::Node* { return nullptr; }},
+    {1, 101, "MovesLeft",
+     [](const ZuJellyLevelVC& l) -> const eng::Node* { return l.mMovesCentre; }},
+    {9, 2, "FirstRecipe",
+     [](const ZuJellyLevelVC& l) -> const eng::Node* {
+         return l.receipes.empty() ? nullptr : l.receipes[0].viewCount;
+     }},
+    {6, 8, "Jelly", [](const ZuJellyLevelVC& l) -> const eng::Node* { return l.mJellyLabel; }},
+};
+
+// The share of the screen's short side a tip's text takes across at least: narrower, a
+// few words a line at a small size. (The picture keeps its shape and its mascot a third
+// of its width; on a small phone the first swap's tip has about 0.42 beside its pieces.)
+constexpr float kTipTextWidthShare = 0.4f;
+
+class TipFit : public LevelScreenBase,
+               public ::testing::WithParamInterface<std::tuple<Screen, size_t>> {
+protected:
+    TipFit() { headless.resize(std::get<0>(GetParam()).pixels); }
+};
+
+TEST_P(TipFit, KeepsOffTheDisplayAndWhatItShowsWithRoomForItsText) {
+    const TipCase tipCase = kTips[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const eng::Size view = eng::Stage::get().visibleSize();
+    const Box screen{0, 0, view.width, view.height};
+    const float shortSide = std::min(view.width, view.height);
+    ZuJellyLevelVC* level = open(tipCase.level, true);
+    ASSERT_NE(level, nullptr);
+    headless.advance(1);
+    auto onScreenTip = [&]() {
+        return level->currentTip >= 0 ? level->tips[static_cast<size_t>(level->currentTip)].tipId
+                                      : -1;
+    };
+    if (onScreenTip() != tipCase.tipId) {
+        if (level->currentTip >= 0) level->tipEndAction(nullptr);
+        headless.advance(1);
+        size_t index = 0;
+        while (index < level->tips.size() && level->tips[index].tipId != tipCase.tipId) ++index;
+        ASSERT_LT(index, level->tips.size()) << "the level has no tip " << tipCase.tipId;
+        ASSERT_TRUE(level->tipShow(static_cast<int32_t>(index)));
+    }
+    headless.advance(0.5);
+    ASSERT_EQ(onScreenTip(), tipCase.tipId);
+
+    // What the hole shows: the part of the display the tip talks about, or the two pieces.
+    std::vector<std::pair<std::string, Box>> shownThrough;
+    const eng::Node* target = tipCase.hole(*level);
+    if (target) {
+        shownThrough.emplace_back("what the tip points at", drawnBox(target));
+    } else {
+        ASSERT_NE(level->hintCellA, nullptr);
+        ASSERT_NE(level->hintCellB, nullptr);
+        shownThrough.emplace_back("the first piece to swap", worldBox(level->hintCellA->tile));
+        shownThrough.emplace_back("the second piece to swap", worldBox(level->hintCellB->tile));
+    }
+    // The rest of the display stays in sight, apart from the part the tip points at.
+    std::vector<std::pair<std::string, Box>> clear = shownThrough;
+    for (const Part& p : hudParts(level)) {
+        if (target && within(target, p.node)) continue;
+        clear.emplace_back(p.name, p.box);
+    }
+
+    if (level->tipArrow) {
+        const Box arrow = worldBox(level->tipArrow);
+        EXPECT_TRUE(onScreen(arrow, screen))
+            << "the arrow " << arrow.describe() << " leaves the screen " << screen.describe();
+        clear.emplace_back("the arrow", arrow);
+    }
+
+    const eng::Node* picture = ZuNodeGetByName("level_tip_bg");
+    const eng::Node* mascot = ZuNodeGetByName("level_tip_mascot");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(mascot, nullptr);
+    for (const auto& [what, box] : {std::make_pair(std::string("the tip"), worldBox(picture)),
+                                    std::make_pair(std::string("its mascot"), worldBox(mascot))}) {
+        EXPECT_TRUE(onScreen(box, screen))
+            << what << " " << box.describe() << " leaves the screen " << screen.describe();
+        for (const auto& [name, other] : clear) {
+            EXPECT_FALSE(box.overlaps(other))
+                << what << " " << box.describe() << " covers " << name << " " << other.describe();
+        }
+    }
+
+    // The description: the longest text of the tip, wide enough and fitting its box.
+    std::vector<const eng::TextLabel*> labels;
+    collectLabels(level->tipPopup, labels);
+    const eng::TextLabel* text = nullptr;
+    for (const eng::TextLabel* label : labels) {
+        if (!text || label->text().size() > text->text().size()) text = label;
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->parent(), nullptr);
+    const Box frame = worldBox(text->parent());
+    EXPECT_GE(frame.width(), kTipTextWidthShare * shortSide)
+        << "the text box " << frame.describe() << " of \"" << text->text() << "\"";
+    const Box box = worldBox(text);
+    EXPECT_TRUE(box.inside(frame)) << "\"" << text->text() << "\" " << box.describe()
+                                   << " leaves its box " << frame.describe();
+    EXPECT_GE(lineHeight(text), kMinLinePoints)
+        << "\"" << text->text() << "\" has lines of " << lineHeight(text) << " points on "
+        << text->lineCount() << " lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TipFit,
+                         ::testing::Combine(::testing::ValuesIn(kScreens),
+                                            ::testing::Range(size_t{0}, std::size(kTips))),
+                         [](const ::testing::TestParamInfo<std::tuple<Screen, size_t>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    kTips[std::get<1>(info.param)].name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Screens, LevelScreenFit,
                          ::testing::Combine(::testing::ValuesIn(kScreens),

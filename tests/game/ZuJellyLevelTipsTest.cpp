@@ -118,8 +118,24 @@ TEST_F(LevelTips, AnOkTipHoldsTheServiceLockUntilOk) {
     EXPECT_TRUE(level().tipHoldsLock);
     EXPECT_EQ(session.app().getServiceLock(), lockBefore + 1);
     EXPECT_FALSE(level().canAnimate());
-    // The board takes no touch meanwhile.
-    session.tap(2, 2);
+    // The board takes no touch meanwhile: a piece the tip's picture leaves uncovered (a
+    // tap under the picture would find its OK button).
+    const eng::Node* picture = ZuNodeGetByName("level_tip_bg");
+    ASSERT_NE(picture, nullptr);
+    const eng::Size p = picture->contentSize();
+    const eng::Vec2 low = picture->convertToWorldSpace({0, 0});
+    const eng::Vec2 high = picture->convertToWorldSpace({p.width, p.height});
+    ZuJellyCell* uncovered = nullptr;
+    for (ZuJellyCell& c : level().cells) {
+        if (!c.tile) continue;
+        const eng::Vec2 at = level().convertToWorldSpace(c.getPosition());
+        if (at.x < low.x || at.x > high.x || at.y < low.y || at.y > high.y) {
+            uncovered = &c;
+            break;
+        }
+    }
+    ASSERT_NE(uncovered, nullptr) << "the tip's picture covers the whole board";
+    session.tap(uncovered->column(), uncovered->row());
     EXPECT_EQ(level().selectedCell, nullptr);
     // The hole goes round the moves counter, with an arrow on its right.
     ASSERT_NE(level().tipMask, nullptr);
