@@ -134,22 +134,34 @@ bool Files::isPlainRelative(const std::string& name) {
     return true;
 }
 
+// The packaged files do not change while the game runs: what the search path holds is
+// looked up on disk once a name until the search path changes or a file is written here
+// (a screen making its buttons asks for the same few pictures' variants hundreds of times).
+int Files::bundleIndex(const std::string& name) const {
+    if (mBundleGeneration != mGeneration) {
+        mBundle.clear();
+        mBundleGeneration = mGeneration;
+    }
+    if (const auto it = mBundle.find(name); it != mBundle.end()) return it->second;
+    int index = -1;
+    for (size_t i = 0; i < mSearchPaths.size() && index < 0; ++i) {
+        if (isRegularFile(mSearchPaths[i] + name)) index = static_cast<int>(i);
+    }
+    mBundle.emplace(name, index);
+    return index;
+}
+
 std::string Files::fullPath(const std::string& name) const {
     if (isAbsolute(name)) return name;
     if (!isPlainRelative(name)) return "";
-    for (const auto& dir : mSearchPaths) {
-        std::string path = dir + name;
-        if (isRegularFile(path)) return path;
-    }
+    const int index = bundleIndex(name);
+    if (index >= 0) return mSearchPaths[static_cast<size_t>(index)] + name;
     return existsInWritableDir(name) ? mWritableDir + name : "";
 }
 
 bool Files::existsInBundle(const std::string& name) const {
     if (isAbsolute(name) || !isPlainRelative(name)) return false;
-    for (const auto& dir : mSearchPaths) {
-        if (isRegularFile(dir + name)) return true;
-    }
-    return false;
+    return bundleIndex(name) >= 0;
 }
 
 bool Files::existsInWritableDir(const std::string& name) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -32,7 +33,9 @@ public:
     // path holding it, else to the writable directory when it holds it, else "". A relative
     // name that climbs out with ".." never resolves: names may come from the network.
     std::string fullPath(const std::string& name) const;
-    bool existsInBundle(const std::string& name) const;  // in the search path only
+    // In the search path only. The search path's folders are taken to change only through
+    // here: a file put there by other means is seen once the search path is set again.
+    bool existsInBundle(const std::string& name) const;
     bool existsInWritableDir(const std::string& name) const;
     bool exists(const std::string& pathOrName) const;  // absolute path, bundle or writable dir
 
@@ -72,8 +75,13 @@ public:
 
 private:
     Files() = default;
+    // The first search path folder holding `name`, or -1.
+    int bundleIndex(const std::string& name) const;
 
     std::vector<std::string> mSearchPaths;
+    // Names looked up in the search path at mBundleGeneration, and where they were.
+    mutable std::unordered_map<std::string, int> mBundle;
+    mutable uint64_t mBundleGeneration = 0;
     std::string mWritableDir;
     uint64_t mGeneration = 0;
     uint64_t mSyncCount = 0;

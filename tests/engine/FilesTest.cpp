@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,47 @@ TEST_F(FilesTest, RelativeNamesResolveOverTheSearchPathThenTheWritableDir) {
     EXPECT_TRUE(files().exists(writable.file("world.xml")));
     EXPECT_FALSE(files().exists(writable.file("nothing")));
     EXPECT_FALSE(files().exists(""));
+}
+
+// What the search path holds is looked up on disk once a name: a packaged file put in
+// or taken out behind the game's back is seen once the search path is set again or a file
+// is written through here. The writable folder is looked at every time.
+TEST_F(FilesTest, SearchPathAnswersHoldUntilItChanges) {
+    files().setSearchPaths({packaged.path()});
+    files().setWritableDir(writable.path());
+    ASSERT_TRUE(packaged.write("gone.png", "x"));
+    EXPECT_TRUE(files().existsInBundle("gone.png"));
+    EXPECT_FALSE(files().existsInBundle("late.png"));
+    ASSERT_TRUE(packaged.write("late.png", "x"));
+    ASSERT_EQ(::unlink(packaged.file("gone.png").c_str()), 0);
+    EXPECT_FALSE(files().existsInBundle("late.png")) << "answered before";
+    EXPECT_EQ(files().fullPath("gone.png"), packaged.file("gone.png")) << "answered before";
+
+    ASSERT_TRUE(writable.write("saved.xml", "x"));
+    EXPECT_TRUE(files().existsInWritableDir("saved.xml"));
+    ASSERT_EQ(::unlink(writable.file("saved.xml").c_str()), 0);
+    EXPECT_FALSE(files().existsInWritableDir("saved.xml"));
+    EXPECT_EQ(files().fullPath("saved.xml"), "");
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the search path set again", [&] { files().setSearchPaths({packaged.path()}); }},
+        {"a folder added", [&] { files().addSearchPath(downloaded.path(), false); }},
+        {"a file written", [&] { ASSERT_TRUE(files().writeAtomic("note.txt", "n")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(packaged.write("late.png", "x"));
+        c.change();
+        EXPECT_TRUE(files().existsInBundle("late.png"));
+        EXPECT_EQ(files().fullPath("late.png"), packaged.file("late.png"));
+        ASSERT_EQ(::unlink(packaged.file("late.png").c_str()), 0);
+        c.change();
+        EXPECT_FALSE(files().existsInBundle("late.png"));
+        EXPECT_EQ(files().fullPath("late.png"), "");
+    }
 }
 
 TEST_F(FilesTest, NamesThatClimbOutOfTheirDirectoryNeverResolve) {

@@ -398,26 +398,28 @@ TEST_F(GlesRenderer, MadeTextureKeepsItsPixelsAfterUpload) {
 
 // ---- uploads spread over frames ----
 
-// 512 × 512 pixels, the top half red and the bottom half green: a megabyte, four frames'
-// worth of the budget below.
-eng::Ref<eng::Texture> bigTwoColourTexture() {
+// 512 × 512 pixels (or `width` across), the top half `top` and the bottom half `bottom`:
+// a megabyte, four frames' worth of the budget below.
+eng::Ref<eng::Texture> bigTwoColourTexture(Color4 top = kRed, Color4 bottom = kGreen,
+                                           int width = 512) {
     constexpr int kBigSide = 512;
     std::vector<uint8_t> px;
-    px.reserve(kBigSide * kBigSide * 4);
+    px.reserve(static_cast<size_t>(width) * kBigSide * 4);
     for (int y = 0; y < kBigSide; ++y) {
-        const Color4 c = y < kBigSide / 2 ? kRed : kGreen;
-        for (int x = 0; x < kBigSide; ++x) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+        const Color4 c = y < kBigSide / 2 ? top : bottom;
+        for (int x = 0; x < width; ++x) px.insert(px.end(), {c.r, c.g, c.b, c.a});
     }
-    auto t = eng::makeTexture(kBigSide, kBigSide, std::move(px));
+    auto t = eng::makeTexture(width, kBigSide, std::move(px));
     t->setSmooth(false);
     return t;
 }
 constexpr size_t kBigBytes = 512 * 512 * 4;
 constexpr size_t kBudget = 300 * 1024;
 
-// A big picture goes up in strips within the frame's budget and is left out of the frames
-// until it is whole, never shown in part; a small one beside it shows from the first
-// frame; a picture drawn into a render target goes whole at once.
+// A big picture gets its storage in a frame of its own, goes up in strips within the
+// frame's budget and is left out of the frames until it is whole, never shown in part; a
+// small one beside it shows from the first frame; a picture drawn into a render target
+// goes whole at once.
 TEST_F(GlesRenderer, BigTextureGoesUpWithinTheBudgetAndShowsOnlyWhole) {
     gl().setUploadBudget(kBudget);
     auto big = bigTwoColourTexture();
@@ -434,12 +436,16 @@ TEST_F(GlesRenderer, BigTextureGoesUpWithinTheBudgetAndShowsOnlyWhole) {
         EXPECT_TRUE(near(p.at(48, 32), kWhite, 0)) << "frame " << frames;
         if (stats.waitingDraws == 0) break;
         EXPECT_LE(stats.uploadedBytes, kBudget + 16) << "frame " << frames;
+        EXPECT_EQ(stats.storageMade, frames == 0 ? 1 : 0) << "frame " << frames;
+        if (frames == 0) {
+            EXPECT_EQ(stats.uploadedBytes, 16u) << "no rows beside the storage";
+        }
         uploaded += stats.uploadedBytes;
         EXPECT_TRUE(near(p.at(16, 60), kBlue, 0)) << "nothing of it before it is whole";
         EXPECT_TRUE(near(p.at(16, 4), kBlue, 0)) << "nothing of it before it is whole";
     }
     uploaded += gl().lastStats().uploadedBytes;
-    EXPECT_EQ(frames, 3) << "a megabyte at 300 KiB a frame is whole in the fourth";
+    EXPECT_EQ(frames, 4) << "storage, then a megabyte at 300 KiB a frame: whole in the fifth";
     EXPECT_EQ(uploaded, kBigBytes + 16) << "every row once, the small picture once";
     EXPECT_TRUE(near(p.at(16, 60), kRed, 0));
     EXPECT_TRUE(near(p.at(16, 4), kGreen, 0));
@@ -489,6 +495,98 @@ TEST_F(GlesRenderer, PreparedTextureIsWholeAtItsFirstDraw) {
     EXPECT_EQ(gl().lastStats().waitingDraws, 0);
     EXPECT_TRUE(near(p.at(32, 60), kRed, 0));
     EXPECT_TRUE(near(p.at(32, 4), kGreen, 0));
+}
+
+// How a picture drawn over the window frame after frame came to show: the frames it was
+// left out of, the storage made meanwhile and the last picture.
+struct Arrival {
+    int frames = 0;
+    int storageMade = 0;
+    Pixels last;
+};
+
+// The storage of a big picture that goes is kept for the next of its size, which then
+// goes up from its first frame and shows its own pixels, not the one before's; a small
+// picture's storage is taken too. One of another size, one after the spares have waited
+// ten seconds of frames, and one after a lost context make storage of their own.
+TEST_F(GlesRenderer, ATextureThatGoesLeavesItsStorageToTheNextOfItsSize) {
+    gl().setUploadBudget(kBudget);
+    const auto drawUntilShown = [&](eng::Texture& t) {
+        RenderList list;
+        addRect(list, {0, 0, 64, 64}, kWhite, &t);
+        Arrival a;
+        for (; a.frames < 20; ++a.frames) {
+            a.last = draw(list, {64, 64}, kBlue);
+            a.storageMade += gl().lastStats().storageMade;
+            if (gl().lastStats().waitingDraws == 0) break;
+        }
+        return a;
+    };
+    {
+        auto first = bigTwoColourTexture();
+        const Arrival a = drawUntilShown(*first);
+        EXPECT_EQ(a.frames, 4);
+        EXPECT_EQ(a.storageMade, 1);
+    }
+    {
+        auto next = bigTwoColourTexture(kWhite, kBlack);
+        const Arrival a = drawUntilShown(*next);
+        EXPECT_EQ(a.frames, 3) << "no frame for storage";
+        EXPECT_EQ(a.storageMade, 0);
+        EXPECT_TRUE(near(a.last.at(32, 60), kWhite, 0));
+        EXPECT_TRUE(near(a.last.at(32, 4), kBlack, 0));
+    }
+    {
+        auto narrower = bigTwoColourTexture(kRed, kGreen, 500);
+        EXPECT_EQ(drawUntilShown(*narrower).storageMade, 1) << "another size";
+    }
+    {
+        auto red = solidTexture(2, 2, kRed);
+        drawUntilShown(*red);
+    }
+    {
+        auto green = solidTexture(2, 2, kGreen);
+        const Arrival a = drawUntilShown(*green);
+        EXPECT_EQ(a.frames, 0);
+        EXPECT_TRUE(near(a.last.at(32, 32), kGreen, 0));
+    }
+    RenderList nothing;
+    addRect(nothing, {0, 0, 4, 4}, kWhite);
+    for (int i = 0; i < 601; ++i) draw(nothing);
+    {
+        auto late = bigTwoColourTexture();
+        EXPECT_EQ(drawUntilShown(*late).storageMade, 1) << "the spare went";
+    }
+    gl().contextLost();
+    {
+        auto afterLoss = bigTwoColourTexture(kGreen, kRed);
+        const Arrival a = drawUntilShown(*afterLoss);
+        EXPECT_EQ(a.storageMade, 1) << "names of a lost context are not handed out";
+        EXPECT_TRUE(near(a.last.at(32, 60), kGreen, 0));
+        EXPECT_TRUE(near(a.last.at(32, 4), kRed, 0));
+    }
+}
+
+// Two big pictures that need storage in one frame: each gets it in a frame of its own.
+TEST_F(GlesRenderer, BigTexturesMakeTheirStorageOneAFrame) {
+    gl().setUploadBudget(kBudget);
+    auto a = bigTwoColourTexture();
+    auto b = bigTwoColourTexture(kWhite, kBlack);
+    RenderList list;
+    addRect(list, {0, 0, 32, 64}, kWhite, a.get());
+    addRect(list, {32, 0, 32, 64}, kWhite, b.get());
+    int made = 0, frames = 0;
+    Pixels p;
+    for (; frames < 20; ++frames) {
+        p = draw(list, {64, 64}, kBlue);
+        EXPECT_LE(gl().lastStats().storageMade, 1) << "frame " << frames;
+        made += gl().lastStats().storageMade;
+        if (gl().lastStats().waitingDraws == 0) break;
+    }
+    EXPECT_EQ(made, 2);
+    EXPECT_LT(frames, 20);
+    EXPECT_TRUE(near(p.at(16, 60), kRed, 0));
+    EXPECT_TRUE(near(p.at(48, 4), kBlack, 0));
 }
 
 // With the budget on, a file's picture is drawn only once its pixels are decoded and

@@ -79,6 +79,8 @@ TEST_F(ZuFileFindTest, PrefersHdPortraitThenPortraitThenHdThenWritablePlain) {
     for (const auto& place : places) {
         EXPECT_EQ(ZuFileFindAsset("bg.png", true), place.found);
         ASSERT_EQ(std::remove(place.dir->file(place.name).c_str()), 0);
+        // The packaged folders are looked at again once their search path is set again.
+        if (place.dir == &bundle) eng::Files::get().setSearchPaths({bundle.path()});
     }
     EXPECT_EQ(ZuFileFindAsset("bg.png", true), "bg.png");
 }

@@ -14,6 +14,17 @@ namespace {
 // text or an icon costs little, and showing it a few frames late would be seen.
 constexpr size_t kWholeUploadBytes = 256 * 1024;
 
+// Making a big texture costs a driver more than filling it (a software one touches every
+// new page in that frame), and pictures that come and go while a view scrolls (the map's
+// planets) come at the same sizes: the storage of a texture that goes is kept for the
+// next one of its size, up to this much and for about ten seconds of frames.
+constexpr size_t kSpareBytes = 16 * 1024 * 1024;
+constexpr uint64_t kSpareFrames = 600;
+
+size_t bytesOf(int width, int height) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
 const char* const kVertexSource = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
@@ -156,6 +167,12 @@ bool GlesRenderer::State::ensureReady() {
 }
 
 void GlesRenderer::State::releaseAll(bool deleteNames) {
+    if (deleteNames) {
+        dropSpares(true);
+    } else {
+        spares.clear();
+        spareBytes = 0;
+    }
     for (auto& [texture, target] : textures) {
         if (deleteNames) {
             if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
@@ -232,8 +249,15 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
     }
     // A picture too big for what is left of the frame's budget goes in strips over
     // frames; a small one goes whole, so labels and icons never wait.
-    const bool spread = budgeted && hasPixels && fresh && expected > kWholeUploadBytes &&
-                        expected > uploadLeft;
+    const bool big = budgeted && hasPixels && fresh && expected > kWholeUploadBytes;
+    // Render targets get storage of their own: their framebuffers are made for it.
+    const GLuint spare = fresh && !texture.isTarget ? takeSpare(w, h) : 0;
+    // Making storage for a big picture costs a software driver about a frame's budget of
+    // copying (it clears every page of it), so it is made in a frame with at least half the
+    // budget left, takes the rest, and the rows follow from the next frame on.
+    const bool makeFirst = big && spare == 0;
+    if (makeFirst && uploadLeft < uploadBudget / 2) return Upload::Pending;
+    const bool spread = makeFirst || (big && expected > uploadLeft);
     // A texture nobody gave pixels to starts transparent rather than undefined.
     std::vector<uint8_t> blank;
     if (!hasPixels) blank.assign(expected, 0);
@@ -241,8 +265,9 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fresh) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
+        GLuint name = spare;
+        const bool reused = name != 0;
+        if (!reused) glGenTextures(1, &name);
         texture.handle = name;
         TargetSlot& slot = textures[&texture] = TargetSlot{};
         bindTexture(name);
@@ -252,12 +277,21 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (spread) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            if (!reused) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             nullptr);
+                uploadLeft = 0;
+                ++stats.storageMade;
+            }
             slot.partial = true;
             texture.dirty = false;
             return uploadRows(texture, slot) ? Upload::Done : Upload::Pending;
         }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        if (reused) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        }
     } else {
         // New pixels for a texture on the GPU (or on its way there) go whole: a picture
         // that changes is shown changed in one frame.
@@ -281,7 +315,7 @@ bool GlesRenderer::State::uploadRows(Texture& texture, TargetSlot& slot) {
     const size_t row = static_cast<size_t>(w) * 4;
     if (texture.pixels().size() != row * static_cast<size_t>(h)) {
         // The pixels went before the upload was done: start it again.
-        glDeleteTextures(1, &texture.handle);
+        keepSpare(texture.handle, w, h);
         if (boundTexture == texture.handle) boundTexture = 0;
         texture.handle = 0;
         textures.erase(&texture);
@@ -303,6 +337,45 @@ bool GlesRenderer::State::uploadRows(Texture& texture, TargetSlot& slot) {
     slot.partial = false;
     if (texture.fromFile && !texture.isTarget) std::vector<uint8_t>().swap(texture.mutablePixels());
     return true;
+}
+
+GLuint GlesRenderer::State::takeSpare(int width, int height) {
+    for (size_t i = spares.size(); i-- > 0;) {
+        if (spares[i].width != width || spares[i].height != height) continue;
+        const GLuint name = spares[i].name;
+        spareBytes -= bytesOf(width, height);
+        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i));
+        return name;
+    }
+    return 0;
+}
+
+void GlesRenderer::State::keepSpare(GLuint name, int width, int height) {
+    const size_t bytes = bytesOf(width, height);
+    if (bytes > kSpareBytes) {
+        glDeleteTextures(1, &name);
+        return;
+    }
+    spares.push_back({name, width, height, framesDrawn});
+    spareBytes += bytes;
+    while (spareBytes > kSpareBytes) {
+        glDeleteTextures(1, &spares.front().name);
+        spareBytes -= bytesOf(spares.front().width, spares.front().height);
+        spares.erase(spares.begin());
+    }
+}
+
+void GlesRenderer::State::dropSpares(bool all) {
+    size_t kept = 0;
+    for (const SpareTexture& spare : spares) {
+        if (all || framesDrawn - spare.frame > kSpareFrames) {
+            glDeleteTextures(1, &spare.name);
+            spareBytes -= bytesOf(spare.width, spare.height);
+        } else {
+            spares[kept++] = spare;
+        }
+    }
+    spares.resize(kept);
 }
 
 // What the frame's budget leaves over goes to the textures asked for ahead, in the

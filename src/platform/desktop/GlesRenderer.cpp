@@ -75,6 +75,8 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     State& s = *mState;
     s.ensureReady();
     s.sweepPrograms();
+    ++s.framesDrawn;
+    s.dropSpares(false);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.screenFramebuffer);
     s.screenWidth = static_cast<int>(view.pixels.width);
     s.screenHeight = static_cast<int>(view.pixels.height);
@@ -140,7 +142,13 @@ void GlesRenderer::forgetTexture(Texture& texture) {
     if (it == s.textures.end()) return;
     if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
     if (it->second.stencil) glDeleteRenderbuffers(1, &it->second.stencil);
-    if (texture.handle) glDeleteTextures(1, &texture.handle);
+    if (texture.handle) {
+        if (texture.isTarget) {
+            glDeleteTextures(1, &texture.handle);
+        } else {
+            s.keepSpare(texture.handle, texture.width(), texture.height());
+        }
+    }
     if (s.boundTexture == texture.handle) s.boundTexture = 0;
     texture.handle = 0;
     s.textures.erase(it);

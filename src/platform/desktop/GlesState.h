@@ -39,6 +39,13 @@ struct TargetSlot {
     int rowsUploaded = 0;
 };
 
+// The storage of a texture that went, kept for a while for the next one of its size.
+struct SpareTexture {
+    GLuint name = 0;
+    int width = 0, height = 0;
+    uint64_t frame = 0;  // the frame it went in
+};
+
 // How an upload went: the texture can be drawn, is still on its way, or cannot be had.
 enum class Upload { Done, Pending, Failed };
 
@@ -59,6 +66,11 @@ struct GlesRenderer::State {
     Upload upload(Texture& texture, bool fresh);
     bool uploadRows(Texture& texture, TargetSlot& slot);
     void uploadPrepared();
+    // A spare name with storage of this size, or 0; keeping one; dropping those unused
+    // for a while (all of them with `all`).
+    GLuint takeSpare(int width, int height);
+    void keepSpare(GLuint name, int width, int height);
+    void dropSpares(bool all);
     TargetSlot* targetFor(Texture& texture);
     Program* usable(Program* program);
     bool link(Program& program);
@@ -67,6 +79,8 @@ struct GlesRenderer::State {
     GLint namedLocation(ProgramSlot& slot, GLuint handle, const std::string& name);
 
     // ---- drawing (GlesRenderer.cpp) ----
+    // Uploads what the list's draws show, as far as the frame's budget goes.
+    void uploadFor(const RenderList& list);
     void drawList(const RenderList& list, Vec2 origin, Size points, bool flipY);
     void uploadGeometry(const RenderList& list);
     void planRanges(const RenderList& list);
@@ -101,6 +115,11 @@ struct GlesRenderer::State {
     size_t uploadLeft = SIZE_MAX;
     bool budgeted = false;
     std::vector<Ref<Texture>> prepared;
+
+    // Storage of textures that went, newest last, and the frames drawn so far (their clock).
+    std::vector<SpareTexture> spares;
+    size_t spareBytes = 0;
+    uint64_t framesDrawn = 0;
 
     // Per-call scratch, kept to avoid allocating each frame.
     std::vector<uint16_t> shortIndices;
