@@ -234,6 +234,14 @@ public:
     // A texture a screen will draw soon: a backend that spreads uploads over frames
     // uploads it with what its frames leave over, so its first draw finds it ready.
     virtual void prepare(Texture& texture) { (void)texture; }
+    // A screen that streams pictures of one size (the map's planets) asks for storage for
+    // `count` of them to stand ready, so the first ones to come in while it moves find it
+    // made; a count of 0 lets it go. Nothing for a backend that makes none.
+    virtual void keepStorageFor(int width, int height, int count) {
+        (void)width;
+        (void)height;
+        (void)count;
+    }
 };
 
 // The installed renderer (a do-nothing one until a backend installs its own).

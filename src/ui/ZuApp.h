@@ -588,6 +588,8 @@ public:
     // The map's share of the scroll delegate: planets near the visible part made, far
     // ones released, far paths hidden, and the planets' parallax.
     void worldsScrollViewDidScroll(eng::ScrollView* view);
+    // Asks the renderer to keep storage ready for planet pictures while the map shows.
+    void worldsViewKeepPlanetStorage();
     // Brings the worlds' level buttons in line with the view: those of worlds on the
     // screen are made at once; otherwise one world's are made (a screen ahead) or released
     // (far away) per call. False when nothing is left to do.

@@ -4,6 +4,7 @@
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Render.h"
 #include "ui/ZuApp.h"
 #include "ui/ZuBridge.h"
 #include "ui/ZuTrack.h"
@@ -115,6 +116,8 @@ void ZuApp::levelViewPreShow() {
     levelLoadStep = 0;
     levelTransition = true;
     mScreenState = 3;
+    // The map's planets stop streaming while a level is played.
+    eng::renderer().keepStorageFor(0, 0, 0);
     levelViewLoaded = true;
     currentLevelInfo = getLevelInfo(currentLevelId);
 
@@ -156,6 +159,7 @@ void ZuApp::levelRefusedReturnToMap() {
     // where they chose it.
     mScreenState = 2;
     if (mWorldsView) nodeShow(mWorldsView.get());
+    worldsViewKeepPlanetStorage();
     levelVcClear();
     errorDialog("levelRefused");
 }
@@ -251,6 +255,7 @@ void ZuApp::levelClose(long next) {
     nextLevelId = next;
     mScreenState = 2;
     if (mWorldsView) nodeShow(mWorldsView.get());
+    worldsViewKeepPlanetStorage();
     // The map covers the whole screen: a start screen under it would only cost drawing.
     if (mStartView) nodeHide(mStartView.get());
     worldsViewUpdateLevel(false);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Actions.h"
+#include "engine/Render.h"
 #include "engine/Shapes.h"
 #include "engine/Sprite.h"
 #include "engine/TextureStore.h"
@@ -33,6 +34,10 @@ constexpr float kLevelsKeptScreens = 1;
 // enough for the decoding and the upload, while each picture held ahead costs megabytes.
 constexpr float kPicturesAheadScreens = 0.5f;
 constexpr const char* kLevelsStepKey = "worlds.levels";
+// While the map shows, storage for this many planet pictures stands ready: a drag brings
+// pictures in before those it leaves behind go, and making storage for one is the
+// costliest thing a frame of the scroll would do.
+constexpr int kPlanetStorageReady = 2;
 
 // A planet's picture out of the texture store; only a picture of its own: a shared atlas
 // stays.
@@ -139,6 +144,7 @@ void ZuApp::worldsScrollViewDidScroll(eng::ScrollView* view) {
     }
     mAlignment = savedAlignment;
     mMargin = savedMargin;
+    worldsViewKeepPlanetStorage();
 
     // Level buttons: the worlds on the screen have theirs now, the rest follow a world a
     // frame, so no frame makes (or releases) more than one world's.
@@ -269,6 +275,15 @@ void ZuApp::nodeLayoutPost(eng::Node* node) {
     worldsViewUpdateLock();
 }
 
+void ZuApp::worldsViewKeepPlanetStorage() {
+    if (mScreenState != 2) return;
+    for (const eng::Ref<eng::Texture>& picture : mWorldsPlanetsAhead) {
+        if (!picture || picture->width() <= 0 || picture->height() <= 0) continue;
+        eng::renderer().keepStorageFor(picture->width(), picture->height(), kPlanetStorageReady);
+        return;
+    }
+}
+
 // ---- the slides between the start screen and the map ----
 
 bool ZuApp::worldsViewVisible() const {
@@ -309,6 +324,7 @@ void ZuApp::worldsViewHide() {
     if (mScreenState != 2) return;
     ZuTraceScope trace(kTraceFile, "worldsViewHide");
     mScreenState = 1;
+    eng::renderer().keepStorageFor(0, 0, 0);
     const float width = contentSize().width;
     if (mStartView) {
         nodeShow(mStartView.get());

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "WindowTest.h"
@@ -565,6 +566,58 @@ TEST_F(GlesRenderer, ATextureThatGoesLeavesItsStorageToTheNextOfItsSize) {
         EXPECT_TRUE(near(a.last.at(32, 60), kGreen, 0));
         EXPECT_TRUE(near(a.last.at(32, 4), kRed, 0));
     }
+}
+
+// Storage asked to stand ready is made once no picture has gone up for two seconds of
+// frames, one a frame, and does not age; pictures of its size then go up without a storage
+// frame, and while they keep coming it is not made again. Let go, it ages like any spare.
+TEST_F(GlesRenderer, StorageAskedForStandsReadyOncePicturesPause) {
+    gl().setUploadBudget(kBudget);
+    gl().keepStorageFor(512, 512, 2);
+    RenderList nothing;
+    addRect(nothing, {0, 0, 4, 4}, kWhite);
+    std::vector<int> madeAt;
+    for (int i = 0; i < 130; ++i) {
+        draw(nothing);
+        if (gl().lastStats().storageMade > 0) madeAt.push_back(i);
+        EXPECT_LE(gl().lastStats().storageMade, 1);
+    }
+    EXPECT_EQ(madeAt, (std::vector<int>{119, 120}));
+    int madeLater = 0;
+    for (int i = 0; i < 700; ++i) {
+        draw(nothing);
+        madeLater += gl().lastStats().storageMade;
+    }
+    EXPECT_EQ(madeLater, 0) << "what stands ready does not age";
+
+    const auto arrive = [&](eng::Texture& t) {
+        RenderList list;
+        addRect(list, {0, 0, 64, 64}, kWhite, &t);
+        Arrival a;
+        for (; a.frames < 20; ++a.frames) {
+            a.last = draw(list, {64, 64}, kBlue);
+            a.storageMade += gl().lastStats().storageMade;
+            if (gl().lastStats().waitingDraws == 0) break;
+        }
+        return a;
+    };
+    auto first = bigTwoColourTexture();
+    auto second = bigTwoColourTexture(kWhite, kBlack);
+    auto third = bigTwoColourTexture(kGreen, kRed);
+    const Arrival a = arrive(*first), b = arrive(*second), c = arrive(*third);
+    EXPECT_EQ(a.frames, 3);
+    EXPECT_EQ(a.storageMade, 0);
+    EXPECT_EQ(b.frames, 3);
+    EXPECT_EQ(b.storageMade, 0);
+    EXPECT_EQ(c.storageMade, 1) << "not made again while pictures keep coming";
+    EXPECT_TRUE(near(b.last.at(32, 60), kWhite, 0));
+    EXPECT_TRUE(near(b.last.at(32, 4), kBlack, 0));
+
+    gl().keepStorageFor(0, 0, 0);
+    first = second = third = nullptr;
+    for (int i = 0; i < 601; ++i) draw(nothing);
+    auto late = bigTwoColourTexture();
+    EXPECT_EQ(arrive(*late).storageMade, 1) << "let go, the spares aged";
 }
 
 // Two big pictures that need storage in one frame: each gets it in a frame of its own.

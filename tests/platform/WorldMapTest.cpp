@@ -393,6 +393,9 @@ TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
     EXPECT_EQ(app()->mScreenState, 2);
     EXPECT_TRUE(app()->worldsViewVisible());
     EXPECT_FALSE(app()->mStartView->visible()) << "the start screen went once the map was in";
+    // Storage for two planet pictures stands ready while the map shows, none under a level.
+    EXPECT_GT(desktop->renderer().storageKept()[0], 0);
+    EXPECT_EQ(desktop->renderer().storageKept()[2], 2);
     EXPECT_EQ(app()->mWorldsLevelsView->contentOffset().x, 0) << "level 1 is at the map's edge";
     EXPECT_TRUE(app()->getLevelInfo(1)->unlocked) << "the map opens the first level";
     EXPECT_FALSE(app()->getLevelInfo(2)->unlocked);
@@ -410,6 +413,7 @@ TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
         ASSERT_NE(level(), nullptr);
         EXPECT_EQ(app()->mScreenState, 3);
         EXPECT_FALSE(app()->worldsViewVisible()) << "the level covers the map";
+        EXPECT_EQ(desktop->renderer().storageKept()[2], 0);
         EXPECT_EQ(playUntilStopped(10), 3);
         waitForDialog("youWin");
         if (n % 2 == 1) {
@@ -423,6 +427,7 @@ TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
             EXPECT_EQ(level(), nullptr);
         }
         EXPECT_EQ(app()->mScreenState, 2);
+        EXPECT_EQ(desktop->renderer().storageKept()[2], 2);
         // Centred on the level just played, or on the one Next opened.
         EXPECT_EQ(app()->mCenteredLevel, n % 2 == 1 ? n + 1 : n);
         EXPECT_TRUE(app()->getLevelInfo(n + 1)->unlocked);
@@ -458,6 +463,7 @@ TEST_F(WorldMapWindow, FromTheStartScreenThroughFiveLevelsAndBack) {
     desktop->pushBackKey();
     runShowing(1.5);
     EXPECT_EQ(app()->mScreenState, 1);
+    EXPECT_EQ(desktop->renderer().storageKept()[2], 0);
     EXPECT_TRUE(app()->mStartView->visible());
     EXPECT_FALSE(app()->worldsViewVisible());
     EXPECT_EQ(blankFrames, 0);

@@ -20,6 +20,9 @@ constexpr size_t kWholeUploadBytes = 256 * 1024;
 // next one of its size, up to this much and for about ten seconds of frames.
 constexpr size_t kSpareBytes = 16 * 1024 * 1024;
 constexpr uint64_t kSpareFrames = 600;
+// Storage asked to stand ready is made after this many frames without uploads (two
+// seconds), one a frame.
+constexpr int kQuietFramesBeforeStorage = 120;
 
 size_t bytesOf(int width, int height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -366,16 +369,41 @@ void GlesRenderer::State::keepSpare(GLuint name, int width, int height) {
 }
 
 void GlesRenderer::State::dropSpares(bool all) {
-    size_t kept = 0;
-    for (const SpareTexture& spare : spares) {
-        if (all || framesDrawn - spare.frame > kSpareFrames) {
-            glDeleteTextures(1, &spare.name);
-            spareBytes -= bytesOf(spare.width, spare.height);
-        } else {
-            spares[kept++] = spare;
-        }
+    // The newest spares of the size kept ready stay, however long they wait.
+    int ready = 0;
+    for (size_t i = spares.size(); i-- > 0;) {
+        const SpareTexture spare = spares[i];
+        const bool standsReady =
+            spare.width == keptWidth && spare.height == keptHeight && ready < keptCount;
+        if (standsReady) ++ready;
+        if (!all && (standsReady || framesDrawn - spare.frame <= kSpareFrames)) continue;
+        glDeleteTextures(1, &spare.name);
+        spareBytes -= bytesOf(spare.width, spare.height);
+        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    spares.resize(kept);
+}
+
+void GlesRenderer::State::makeKeptStorage() {
+    // Only once pictures have stopped coming for a while: made while they come, the storage
+    // would cost the very frames it is there to spare.
+    quietFrames = stats.uploadedBytes > 0 || stats.storageMade > 0 ? 0 : quietFrames + 1;
+    if (keptCount <= 0 || !budgeted || quietFrames < kQuietFramesBeforeStorage) return;
+    int ready = 0;
+    for (const SpareTexture& spare : spares) {
+        if (spare.width == keptWidth && spare.height == keptHeight) ++ready;
+    }
+    if (ready >= keptCount || keptWidth > maxTextureSize || keptHeight > maxTextureSize ||
+        bytesOf(keptWidth, keptHeight) * static_cast<size_t>(keptCount) > kSpareBytes)
+        return;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    bindTexture(name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, keptWidth, keptHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    keepSpare(name, keptWidth, keptHeight);
+    uploadLeft = 0;
+    ++stats.storageMade;
 }
 
 // What the frame's budget leaves over goes to the textures asked for ahead, in the

@@ -96,6 +96,7 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     s.uploadLeft = s.budgeted ? s.uploadBudget : SIZE_MAX;
     s.drawList(list, view.origin, view.points, false);
     s.uploadPrepared();
+    s.makeKeptStorage();
     s.rendered = true;
     s.stats.clearMilliseconds = clearMilliseconds;
     s.stats.cpuMilliseconds = millisecondsSince(start);
@@ -212,6 +213,18 @@ void GlesRenderer::prepare(Texture& texture) {
         if (waiting.get() == &texture) return;
     }
     s.prepared.emplace_back(&texture);
+}
+
+void GlesRenderer::keepStorageFor(int width, int height, int count) {
+    State& s = *mState;
+    const bool none = width <= 0 || height <= 0 || count <= 0;
+    s.keptWidth = none ? 0 : width;
+    s.keptHeight = none ? 0 : height;
+    s.keptCount = none ? 0 : count;
+}
+
+std::array<int, 3> GlesRenderer::storageKept() const {
+    return {mState->keptWidth, mState->keptHeight, mState->keptCount};
 }
 
 void GlesRenderer::setUploadBudget(size_t bytesPerFrame) {

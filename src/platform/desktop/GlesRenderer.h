@@ -15,6 +15,7 @@
 // 1, normalised bytes) and "a_texCoord" (slot 2), and get the uniforms "u_mvp" (points to
 // clip space) and "u_texture" (texture unit 0) plus the float uniforms of
 // Program::uniforms() at every draw.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,9 @@ public:
     void contextLost() override;
     // Uploads a texture with what later frames' budgets leave over (see setUploadBudget).
     void prepare(Texture& texture) override;
+    void keepStorageFor(int width, int height, int count) override;
+    // The storage asked for by keepStorageFor: width, height and count (tests).
+    std::array<int, 3> storageKept() const;
     // At most this many bytes of pictures go to the GPU in one frame, in strips of rows,
     // so a big sheet shown for the first time takes a few frames instead of stalling one;
     // until all of it is there its draws are left out. Pictures whose pixels are still

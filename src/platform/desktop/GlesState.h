@@ -71,6 +71,8 @@ struct GlesRenderer::State {
     GLuint takeSpare(int width, int height);
     void keepSpare(GLuint name, int width, int height);
     void dropSpares(bool all);
+    // Makes one storage that keepStorageFor asked for when the frame has room for it.
+    void makeKeptStorage();
     TargetSlot* targetFor(Texture& texture);
     Program* usable(Program* program);
     bool link(Program& program);
@@ -120,6 +122,9 @@ struct GlesRenderer::State {
     std::vector<SpareTexture> spares;
     size_t spareBytes = 0;
     uint64_t framesDrawn = 0;
+    // Spares of this size, up to this many, stand ready and do not age (keepStorageFor).
+    int keptWidth = 0, keptHeight = 0, keptCount = 0;
+    int quietFrames = 0;  // frames in a row that uploaded nothing
 
     // Per-call scratch, kept to avoid allocating each frame.
     std::vector<uint16_t> shortIndices;
