@@ -2,6 +2,7 @@
 // render targets, programs and the index paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -620,31 +621,52 @@ TEST_F(GlesRenderer, StorageAskedForStandsReadyOncePicturesPause) {
     EXPECT_EQ(arrive(*late).storageMade, 1) << "let go, the spares aged";
 }
 
-// Two big pictures that need storage in one frame: each gets it in a frame of its own.
-TEST_F(GlesRenderer, BigTexturesMakeTheirStorageOneAFrame) {
-    gl().setUploadBudget(kBudget);
-    auto a = bigTwoColourTexture();
-    auto b = bigTwoColourTexture(kWhite, kBlack);
-    RenderList list;
-    addRect(list, {0, 0, 32, 64}, kWhite, a.get());
-    addRect(list, {32, 0, 32, 64}, kWhite, b.get());
-    int made = 0, frames = 0;
-    Pixels p;
-    for (; frames < 20; ++frames) {
-        p = draw(list, {64, 64}, kBlue);
-        EXPECT_LE(gl().lastStats().storageMade, 1) << "frame " << frames;
-        made += gl().lastStats().storageMade;
-        if (gl().lastStats().waitingDraws == 0) break;
+// Storage is charged to the frame's budget like the pixels it will hold, at most a whole
+// frame's, and the rows go up with what it leaves: two pictures of a megabyte get their
+// storage one a frame under a budget of 300 KiB; under one of 2 MiB a frame holds a
+// megabyte's storage and rows, or two smaller pictures' storage.
+TEST_F(GlesRenderer, BigTexturesMakeTheirStorageWithinTheBudget) {
+    const struct {
+        size_t budget;
+        int width;       // each case its own size: the first case's storage is kept as spares
+        int firstFrame;  // storage made in the first frame
+        int most;        // in any frame
+        int frames;      // frames both were left out of
+    } cases[] = {
+        {kBudget, 512, 1, 1, 9},
+        // Storage and rows of the first (2 MB), the second's next frame.
+        {2 * 1024 * 1024, 500, 1, 1, 1},
+        // 600 KiB each: storage and rows of the first, the second's storage and some rows.
+        {2 * 1024 * 1024, 300, 2, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        gl().setUploadBudget(c.budget);
+        auto a = bigTwoColourTexture(kRed, kGreen, c.width);
+        auto b = bigTwoColourTexture(kWhite, kBlack, c.width);
+        RenderList list;
+        addRect(list, {0, 0, 32, 64}, kWhite, a.get());
+        addRect(list, {32, 0, 32, 64}, kWhite, b.get());
+        int made = 0, most = 0, first = -1, frames = 0;
+        Pixels p;
+        for (; frames < 20; ++frames) {
+            p = draw(list, {64, 64}, kBlue);
+            const eng::desktop::RenderStats& stats = gl().lastStats();
+            EXPECT_LE(stats.uploadedBytes, c.budget) << "frame " << frames;
+            if (first < 0) first = stats.storageMade;
+            most = std::max(most, stats.storageMade);
+            made += stats.storageMade;
+            if (stats.waitingDraws == 0) break;
+        }
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(first, c.firstFrame);
+        EXPECT_EQ(most, c.most);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_TRUE(near(p.at(16, 60), kRed, 0));
+        EXPECT_TRUE(near(p.at(48, 4), kBlack, 0));
     }
-    EXPECT_EQ(made, 2);
-    EXPECT_LT(frames, 20);
-    EXPECT_TRUE(near(p.at(16, 60), kRed, 0));
-    EXPECT_TRUE(near(p.at(48, 4), kBlack, 0));
 }
 
-// With the budget on, a file's picture is drawn only once its pixels are decoded and
-// whole on the GPU: until then the frame shows nothing of it, never a blank or partial
-// picture; the same after a lost context, when its dropped pixels come from the file again.
 TEST_F(GlesRenderer, FileTextureUnderTheBudgetShowsOnlyOnceDecoded) {
     TempDir dir;
     ASSERT_TRUE(writeTwoByTwoPng(

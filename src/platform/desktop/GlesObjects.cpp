@@ -255,11 +255,13 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
     const bool big = budgeted && hasPixels && fresh && expected > kWholeUploadBytes;
     // Render targets get storage of their own: their framebuffers are made for it.
     const GLuint spare = fresh && !texture.isTarget ? takeSpare(w, h) : 0;
-    // Making storage for a big picture costs a software driver about a frame's budget of
-    // copying (it clears every page of it), so it is made in a frame with at least half the
-    // budget left, takes the rest, and the rows follow from the next frame on.
+    // Making storage for a big picture costs a software driver about as much as copying
+    // its pixels (it clears every page of it): it is charged to the budget like them, at
+    // most a whole frame's, and made only in a frame that has that much left; the rows
+    // follow with what is left over.
     const bool makeFirst = big && spare == 0;
-    if (makeFirst && uploadLeft < uploadBudget / 2) return Upload::Pending;
+    const size_t storageCost = storageCostOf(w, h);
+    if (makeFirst && uploadLeft < storageCost) return Upload::Pending;
     const bool spread = makeFirst || (big && expected > uploadLeft);
     // A texture nobody gave pixels to starts transparent rather than undefined.
     std::vector<uint8_t> blank;
@@ -283,7 +285,7 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
             if (!reused) {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              nullptr);
-                uploadLeft = 0;
+                uploadLeft -= storageCost;
                 ++stats.storageMade;
             }
             slot.partial = true;
@@ -383,11 +385,17 @@ void GlesRenderer::State::dropSpares(bool all) {
     }
 }
 
+size_t GlesRenderer::State::storageCostOf(int width, int height) const {
+    return std::min(bytesOf(width, height), uploadBudget);
+}
+
 void GlesRenderer::State::makeKeptStorage() {
     // Only once pictures have stopped coming for a while: made while they come, the storage
     // would cost the very frames it is there to spare.
     quietFrames = stats.uploadedBytes > 0 || stats.storageMade > 0 ? 0 : quietFrames + 1;
-    if (keptCount <= 0 || !budgeted || quietFrames < kQuietFramesBeforeStorage) return;
+    if (keptCount <= 0 || !budgeted || quietFrames < kQuietFramesBeforeStorage ||
+        uploadLeft < storageCostOf(keptWidth, keptHeight))
+        return;
     int ready = 0;
     for (const SpareTexture& spare : spares) {
         if (spare.width == keptWidth && spare.height == keptHeight) ++ready;
@@ -402,7 +410,7 @@ void GlesRenderer::State::makeKeptStorage() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, keptWidth, keptHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     keepSpare(name, keptWidth, keptHeight);
-    uploadLeft = 0;
+    uploadLeft -= storageCostOf(keptWidth, keptHeight);
     ++stats.storageMade;
 }
 

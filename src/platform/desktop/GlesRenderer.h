@@ -39,7 +39,7 @@ struct RenderStats {
     size_t indices = 0;
     size_t uploadedBytes = 0;  // pixels sent to the GPU
     int waitingDraws = 0;      // batches left out because their texture is on its way
-    // Big textures given storage of their own (not a spare's); at most one a frame.
+    // Big textures given storage of their own (not a spare's), charged to the budget.
     int storageMade = 0;
     double cpuMilliseconds = 0;  // time spent inside the call, GPU work not included
     // Of that, the frame's clear: under a software GL on X it is the first call after the

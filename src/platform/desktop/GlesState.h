@@ -73,6 +73,8 @@ struct GlesRenderer::State {
     void dropSpares(bool all);
     // Makes one storage that keepStorageFor asked for when the frame has room for it.
     void makeKeptStorage();
+    // What making storage of that size takes from a frame's upload budget.
+    size_t storageCostOf(int width, int height) const;
     TargetSlot* targetFor(Texture& texture);
     Program* usable(Program* program);
     bool link(Program& program);
