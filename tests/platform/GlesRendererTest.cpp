@@ -387,6 +387,26 @@ TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALo
     eng::TextureStore::get().remove(t.get());
 }
 
+// A file's pixels leave the texture when they go up, and are freed in the next frame
+// that uploads nothing: freeing megabytes costs the frame that does it.
+TEST_F(GlesRenderer, UploadedPixelsAreFreedInAFrameThatUploadsNothing) {
+    TempDir dir;
+    ASSERT_TRUE(writeTwoByTwoPng(
+        dir, "quad.png", {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    auto first = eng::TextureStore::get().load(dir.file("quad.png"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(eng::TextureStore::get().loadPixels(*first));
+    RenderList list;
+    addRect(list, {0, 0, 64, 64}, kWhite, first.get());
+    draw(list);
+    EXPECT_TRUE(first->pixels().empty());
+    EXPECT_GT(gl().pixelsToFree(), 0u) << "not in the frame that uploaded them";
+    draw(list);
+    EXPECT_EQ(gl().lastStats().uploadedBytes, 0u);
+    EXPECT_EQ(gl().pixelsToFree(), 0u);
+    eng::TextureStore::get().remove(first.get());
+}
+
 // Pictures made in memory have no file to come back from: they keep their pixels.
 TEST_F(GlesRenderer, MadeTextureKeepsItsPixelsAfterUpload) {
     auto t = solidTexture(2, 2, kRed);

@@ -23,6 +23,11 @@ constexpr uint64_t kSpareFrames = 600;
 // Storage asked to stand ready is made after this many frames without uploads (two
 // seconds), one a frame.
 constexpr int kQuietFramesBeforeStorage = 120;
+// Freeing a picture's pixels hands megabytes back to the system, which costs the freeing
+// thread about half a millisecond for a planet (every thread of the process, the driver's
+// too, drops the mapping): pixels that went up are freed one in each frame that uploads
+// nothing, unless more than this much waits.
+constexpr size_t kReleasedBytes = 8 * 1024 * 1024;
 
 size_t bytesOf(int width, int height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -309,7 +314,7 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
     texture.dirty = false;
     // The GPU holds the picture now; a copy in memory would only double what an image
     // costs, and the file can give it again.
-    if (texture.fromFile && !texture.isTarget) std::vector<uint8_t>().swap(texture.mutablePixels());
+    if (texture.fromFile && !texture.isTarget) releasePixels(texture);
     return Upload::Done;
 }
 
@@ -340,7 +345,7 @@ bool GlesRenderer::State::uploadRows(Texture& texture, TargetSlot& slot) {
     }
     if (slot.rowsUploaded < h) return false;
     slot.partial = false;
-    if (texture.fromFile && !texture.isTarget) std::vector<uint8_t>().swap(texture.mutablePixels());
+    if (texture.fromFile && !texture.isTarget) releasePixels(texture);
     return true;
 }
 
@@ -383,6 +388,20 @@ void GlesRenderer::State::dropSpares(bool all) {
         spareBytes -= bytesOf(spare.width, spare.height);
         spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+void GlesRenderer::State::releasePixels(Texture& texture) {
+    std::vector<uint8_t> pixels;
+    pixels.swap(texture.mutablePixels());
+    releasedBytes += pixels.capacity();
+    released.push_back(std::move(pixels));
+    while (releasedBytes > kReleasedBytes && !released.empty()) freeReleasedPixels();
+}
+
+void GlesRenderer::State::freeReleasedPixels() {
+    if (released.empty()) return;
+    releasedBytes -= released.front().capacity();
+    released.erase(released.begin());
 }
 
 size_t GlesRenderer::State::storageCostOf(int width, int height) const {

@@ -97,6 +97,7 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     s.drawList(list, view.origin, view.points, false);
     s.uploadPrepared();
     s.makeKeptStorage();
+    if (s.stats.uploadedBytes == 0 && s.stats.storageMade == 0) s.freeReleasedPixels();
     s.rendered = true;
     s.stats.clearMilliseconds = clearMilliseconds;
     s.stats.cpuMilliseconds = millisecondsSince(start);
@@ -221,6 +222,10 @@ void GlesRenderer::keepStorageFor(int width, int height, int count) {
     s.keptWidth = none ? 0 : width;
     s.keptHeight = none ? 0 : height;
     s.keptCount = none ? 0 : count;
+}
+
+size_t GlesRenderer::pixelsToFree() const {
+    return mState->releasedBytes;
 }
 
 std::array<int, 3> GlesRenderer::storageKept() const {

@@ -77,6 +77,8 @@ public:
     // Uploads a texture with what later frames' budgets leave over (see setUploadBudget).
     void prepare(Texture& texture) override;
     void keepStorageFor(int width, int height, int count) override;
+    // Bytes of uploaded pixels still waiting to be freed (tests).
+    size_t pixelsToFree() const;
     // The storage asked for by keepStorageFor: width, height and count (tests).
     std::array<int, 3> storageKept() const;
     // At most this many bytes of pictures go to the GPU in one frame, in strips of rows,

@@ -73,6 +73,10 @@ struct GlesRenderer::State {
     void dropSpares(bool all);
     // Makes one storage that keepStorageFor asked for when the frame has room for it.
     void makeKeptStorage();
+    // Takes a texture's pixels once they are on the GPU, to be freed in a quiet frame;
+    // frees the oldest of them.
+    void releasePixels(Texture& texture);
+    void freeReleasedPixels();
     // What making storage of that size takes from a frame's upload budget.
     size_t storageCostOf(int width, int height) const;
     TargetSlot* targetFor(Texture& texture);
@@ -127,6 +131,9 @@ struct GlesRenderer::State {
     // Spares of this size, up to this many, stand ready and do not age (keepStorageFor).
     int keptWidth = 0, keptHeight = 0, keptCount = 0;
     int quietFrames = 0;  // frames in a row that uploaded nothing
+    // Pixels uploaded and no longer needed, oldest first, waiting to be freed.
+    std::vector<std::vector<uint8_t>> released;
+    size_t releasedBytes = 0;
 
     // Per-call scratch, kept to avoid allocating each frame.
     std::vector<uint16_t> shortIndices;
