@@ -387,24 +387,27 @@ TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALo
     eng::TextureStore::get().remove(t.get());
 }
 
-// A file's pixels leave the texture when they go up, and are freed in the next frame
-// that uploads nothing: freeing megabytes costs the frame that does it.
-TEST_F(GlesRenderer, UploadedPixelsAreFreedInAFrameThatUploadsNothing) {
+// A file's pixels leave the texture when they go up and are freed off the drawing thread:
+// freeing megabytes costs the thread that does it.
+TEST_F(GlesRenderer, UploadedPixelsAreFreedOffTheDrawingThread) {
     TempDir dir;
     ASSERT_TRUE(writeTwoByTwoPng(
         dir, "quad.png", {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
-    auto first = eng::TextureStore::get().load(dir.file("quad.png"));
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(eng::TextureStore::get().loadPixels(*first));
+    auto picture = eng::TextureStore::get().load(dir.file("quad.png"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(eng::TextureStore::get().loadPixels(*picture));
     RenderList list;
-    addRect(list, {0, 0, 64, 64}, kWhite, first.get());
+    addRect(list, {0, 0, 64, 64}, kWhite, picture.get());
     draw(list);
-    EXPECT_TRUE(first->pixels().empty());
-    EXPECT_GT(gl().pixelsToFree(), 0u) << "not in the frame that uploaded them";
-    draw(list);
-    EXPECT_EQ(gl().lastStats().uploadedBytes, 0u);
+    EXPECT_TRUE(picture->pixels().empty());
+    EXPECT_EQ(picture->pixels().capacity(), 0u);
+    // The freeing thread's own pace, not a game clock: it is given up to five seconds.
+    for (int i = 0; i < 500 && gl().pixelsToFree() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(gl().pixelsToFree(), 0u);
-    eng::TextureStore::get().remove(first.get());
+    EXPECT_NE(gl().pixelsFreedOn(), std::thread::id());
+    EXPECT_NE(gl().pixelsFreedOn(), std::this_thread::get_id());
+    eng::TextureStore::get().remove(picture.get());
 }
 
 // Pictures made in memory have no file to come back from: they keep their pixels.

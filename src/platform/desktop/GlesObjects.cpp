@@ -2,6 +2,7 @@
 // uploads, render-target framebuffers and the compiling and linking of game programs.
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "engine/Log.h"
 #include "engine/TextureStore.h"
@@ -23,11 +24,6 @@ constexpr uint64_t kSpareFrames = 600;
 // Storage asked to stand ready is made after this many frames without uploads (two
 // seconds), one a frame.
 constexpr int kQuietFramesBeforeStorage = 120;
-// Freeing a picture's pixels hands megabytes back to the system, which costs the freeing
-// thread about half a millisecond for a planet (every thread of the process, the driver's
-// too, drops the mapping): pixels that went up are freed one in each frame that uploads
-// nothing, unless more than this much waits.
-constexpr size_t kReleasedBytes = 8 * 1024 * 1024;
 
 size_t bytesOf(int width, int height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -393,15 +389,74 @@ void GlesRenderer::State::dropSpares(bool all) {
 void GlesRenderer::State::releasePixels(Texture& texture) {
     std::vector<uint8_t> pixels;
     pixels.swap(texture.mutablePixels());
-    releasedBytes += pixels.capacity();
-    released.push_back(std::move(pixels));
-    while (releasedBytes > kReleasedBytes && !released.empty()) freeReleasedPixels();
+    reaper.free(std::move(pixels));
 }
 
-void GlesRenderer::State::freeReleasedPixels() {
-    if (released.empty()) return;
-    releasedBytes -= released.front().capacity();
-    released.erase(released.begin());
+// ---- pixels freed off the drawing thread ----
+
+// A browser build without threads frees where it stands.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kReaperThread = false;
+#else
+constexpr bool kReaperThread = true;
+#endif
+
+PixelReaper::~PixelReaper() {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    mWake.notify_one();
+    if (mThread.joinable()) mThread.join();
+}
+
+void PixelReaper::free(std::vector<uint8_t> pixels) {
+    if (pixels.capacity() == 0) return;
+    if (!kReaperThread) return;  // freed here, as `pixels` goes
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWaitingBytes += pixels.capacity();
+        mQueue.push_back(std::move(pixels));
+        if (!mThread.joinable()) {
+            try {
+                mThread = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: freed here.
+                mWaitingBytes = 0;
+                mQueue.clear();
+                return;
+            }
+        }
+    }
+    mWake.notify_one();
+}
+
+size_t PixelReaper::waitingBytes() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWaitingBytes;
+}
+
+std::thread::id PixelReaper::lastFreedOn() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFreedOn;
+}
+
+void PixelReaper::run() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
+        if (mQueue.empty()) return;  // stopping with nothing left
+        std::vector<std::vector<uint8_t>> batch;
+        batch.swap(mQueue);
+        lock.unlock();
+        size_t bytes = 0;
+        for (const auto& pixels : batch) bytes += pixels.capacity();
+        batch.clear();
+        batch.shrink_to_fit();
+        lock.lock();
+        mWaitingBytes -= bytes;
+        mFreedOn = std::this_thread::get_id();
+    }
 }
 
 size_t GlesRenderer::State::storageCostOf(int width, int height) const {

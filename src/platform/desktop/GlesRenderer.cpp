@@ -97,7 +97,6 @@ void GlesRenderer::render(const RenderList& list, const RenderView& view) {
     s.drawList(list, view.origin, view.points, false);
     s.uploadPrepared();
     s.makeKeptStorage();
-    if (s.stats.uploadedBytes == 0 && s.stats.storageMade == 0) s.freeReleasedPixels();
     s.rendered = true;
     s.stats.clearMilliseconds = clearMilliseconds;
     s.stats.cpuMilliseconds = millisecondsSince(start);
@@ -225,7 +224,11 @@ void GlesRenderer::keepStorageFor(int width, int height, int count) {
 }
 
 size_t GlesRenderer::pixelsToFree() const {
-    return mState->releasedBytes;
+    return mState->reaper.waitingBytes();
+}
+
+std::thread::id GlesRenderer::pixelsFreedOn() const {
+    return mState->reaper.lastFreedOn();
 }
 
 std::array<int, 3> GlesRenderer::storageKept() const {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/Render.h"
@@ -77,8 +78,10 @@ public:
     // Uploads a texture with what later frames' budgets leave over (see setUploadBudget).
     void prepare(Texture& texture) override;
     void keepStorageFor(int width, int height, int count) override;
-    // Bytes of uploaded pixels still waiting to be freed (tests).
+    // Bytes of uploaded pixels still waiting to be freed, and the thread that freed the
+    // last of them (tests).
     size_t pixelsToFree() const;
+    std::thread::id pixelsFreedOn() const;
     // The storage asked for by keepStorageFor: width, height and count (tests).
     std::array<int, 3> storageKept() const;
     // At most this many bytes of pictures go to the GPU in one frame, in strips of rows,

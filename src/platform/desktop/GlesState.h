@@ -4,8 +4,11 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,6 +49,33 @@ struct SpareTexture {
     uint64_t frame = 0;  // the frame it went in
 };
 
+// Frees pictures' pixels on a thread of its own: handing megabytes back to the system
+// costs the freeing thread about half a millisecond to over one for a planet's 2 MiB (the
+// mapping goes for every thread of the process, the driver's too), where the copy to the
+// GPU took 0.05 ms. Started at the first pixels; stopped and joined when it goes.
+class PixelReaper {
+public:
+    PixelReaper() = default;
+    PixelReaper(const PixelReaper&) = delete;
+    PixelReaper& operator=(const PixelReaper&) = delete;
+    ~PixelReaper();
+    void free(std::vector<uint8_t> pixels);
+    // Bytes handed over and not yet freed, and the thread that freed the last (tests).
+    size_t waitingBytes() const;
+    std::thread::id lastFreedOn() const;
+
+private:
+    void run();
+
+    mutable std::mutex mMutex;
+    std::condition_variable mWake;
+    std::vector<std::vector<uint8_t>> mQueue;
+    size_t mWaitingBytes = 0;
+    std::thread::id mFreedOn;
+    bool mStop = false;
+    std::thread mThread;
+};
+
 // How an upload went: the texture can be drawn, is still on its way, or cannot be had.
 enum class Upload { Done, Pending, Failed };
 
@@ -73,10 +103,8 @@ struct GlesRenderer::State {
     void dropSpares(bool all);
     // Makes one storage that keepStorageFor asked for when the frame has room for it.
     void makeKeptStorage();
-    // Takes a texture's pixels once they are on the GPU, to be freed in a quiet frame;
-    // frees the oldest of them.
+    // Takes a texture's pixels once they are on the GPU and has them freed off this thread.
     void releasePixels(Texture& texture);
-    void freeReleasedPixels();
     // What making storage of that size takes from a frame's upload budget.
     size_t storageCostOf(int width, int height) const;
     TargetSlot* targetFor(Texture& texture);
@@ -131,9 +159,7 @@ struct GlesRenderer::State {
     // Spares of this size, up to this many, stand ready and do not age (keepStorageFor).
     int keptWidth = 0, keptHeight = 0, keptCount = 0;
     int quietFrames = 0;  // frames in a row that uploaded nothing
-    // Pixels uploaded and no longer needed, oldest first, waiting to be freed.
-    std::vector<std::vector<uint8_t>> released;
-    size_t releasedBytes = 0;
+    PixelReaper reaper;
 
     // Per-call scratch, kept to avoid allocating each frame.
     std::vector<uint16_t> shortIndices;
