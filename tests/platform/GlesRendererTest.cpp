@@ -530,13 +530,10 @@ struct Arrival {
     Pixels last;
 };
 
-// The storage of a big picture that goes is kept for the next of its size, which then
-// goes up from its first frame and shows its own pixels, not the one before's; a small
-// picture's storage is taken too. One of another size, one after the spares have waited
-// ten seconds of frames, and one after a lost context make storage of their own.
-TEST_F(GlesRenderer, ATextureThatGoesLeavesItsStorageToTheNextOfItsSize) {
-    gl().setUploadBudget(kBudget);
-    const auto drawUntilShown = [&](eng::Texture& t) {
+// Draws a picture over the window frame after frame, for at most 20 frames, until it shows.
+class GlesRendererStorage : public WindowTest {
+protected:
+    Arrival drawUntilShown(eng::Texture& t) {
         RenderList list;
         addRect(list, {0, 0, 64, 64}, kWhite, &t);
         Arrival a;
@@ -546,7 +543,15 @@ TEST_F(GlesRenderer, ATextureThatGoesLeavesItsStorageToTheNextOfItsSize) {
             if (gl().lastStats().waitingDraws == 0) break;
         }
         return a;
-    };
+    }
+};
+
+// The storage of a big picture that goes is kept for the next of its size, which then
+// goes up from its first frame and shows its own pixels, not the one before's; a small
+// picture's storage is taken too. One of another size, one after the spares have waited
+// ten seconds of frames, and one after a lost context make storage of their own.
+TEST_F(GlesRendererStorage, ATextureThatGoesLeavesItsStorageToTheNextOfItsSize) {
+    gl().setUploadBudget(kBudget);
     {
         auto first = bigTwoColourTexture();
         const Arrival a = drawUntilShown(*first);
@@ -595,7 +600,7 @@ TEST_F(GlesRenderer, ATextureThatGoesLeavesItsStorageToTheNextOfItsSize) {
 // Storage asked to stand ready is made once no picture has gone up for two seconds of
 // frames, one a frame, and does not age; pictures of its size then go up without a storage
 // frame, and while they keep coming it is not made again. Let go, it ages like any spare.
-TEST_F(GlesRenderer, StorageAskedForStandsReadyOncePicturesPause) {
+TEST_F(GlesRendererStorage, StorageAskedForStandsReadyOncePicturesPause) {
     gl().setUploadBudget(kBudget);
     gl().keepStorageFor(512, 512, 2);
     RenderList nothing;
@@ -614,21 +619,12 @@ TEST_F(GlesRenderer, StorageAskedForStandsReadyOncePicturesPause) {
     }
     EXPECT_EQ(madeLater, 0) << "what stands ready does not age";
 
-    const auto arrive = [&](eng::Texture& t) {
-        RenderList list;
-        addRect(list, {0, 0, 64, 64}, kWhite, &t);
-        Arrival a;
-        for (; a.frames < 20; ++a.frames) {
-            a.last = draw(list, {64, 64}, kBlue);
-            a.storageMade += gl().lastStats().storageMade;
-            if (gl().lastStats().waitingDraws == 0) break;
-        }
-        return a;
-    };
     auto first = bigTwoColourTexture();
     auto second = bigTwoColourTexture(kWhite, kBlack);
     auto third = bigTwoColourTexture(kGreen, kRed);
-    const Arrival a = arrive(*first), b = arrive(*second), c = arrive(*third);
+    const Arrival a = drawUntilShown(*first);
+    const Arrival b = drawUntilShown(*second);
+    const Arrival c = drawUntilShown(*third);
     EXPECT_EQ(a.frames, 3);
     EXPECT_EQ(a.storageMade, 0);
     EXPECT_EQ(b.frames, 3);
@@ -641,7 +637,7 @@ TEST_F(GlesRenderer, StorageAskedForStandsReadyOncePicturesPause) {
     first = second = third = nullptr;
     for (int i = 0; i < 601; ++i) draw(nothing);
     auto late = bigTwoColourTexture();
-    EXPECT_EQ(arrive(*late).storageMade, 1) << "let go, the spares aged";
+    EXPECT_EQ(drawUntilShown(*late).storageMade, 1) << "let go, the spares aged";
 }
 
 // Storage is charged to the frame's budget like the pixels it will hold, at most a whole
