@@ -359,8 +359,8 @@ bool writeTwoByTwoPng(TempDir& dir, const char* name, std::vector<uint8_t> rgba)
 }
 
 // A picture read from a file lives on the GPU only: the window decodes it on a worker
-// thread, the first upload takes the pixels, its memory copy goes once uploaded and comes
-// back from the file when a lost context needs it again.
+// thread, the first upload takes the pixels, its memory copy goes once uploaded (freed on
+// another thread) and comes back from the file when a lost context needs it again.
 TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALostContext) {
     TempDir dir;
     // Top row red, green; bottom row blue, white.
@@ -382,32 +382,16 @@ TEST_F(GlesRenderer, FileTextureDropsItsPixelsOnceUploadedAndDecodesThemAfterALo
         EXPECT_TRUE(near(p.at(50, 10), kWhite, 0));
         EXPECT_TRUE(t->pixels().empty());
         EXPECT_EQ(t->pixels().capacity(), 0u);
+        // Freed off the drawing thread (freeing megabytes costs the thread that does it), at
+        // that thread's own pace, not a game clock's: it is given up to five seconds.
+        for (int i = 0; i < 500 && gl().pixelsToFree() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(gl().pixelsToFree(), 0u);
+        EXPECT_NE(gl().pixelsFreedOn(), std::thread::id());
+        EXPECT_NE(gl().pixelsFreedOn(), std::this_thread::get_id());
         gl().contextLost();
     }
     eng::TextureStore::get().remove(t.get());
-}
-
-// A file's pixels leave the texture when they go up and are freed off the drawing thread:
-// freeing megabytes costs the thread that does it.
-TEST_F(GlesRenderer, UploadedPixelsAreFreedOffTheDrawingThread) {
-    TempDir dir;
-    ASSERT_TRUE(writeTwoByTwoPng(
-        dir, "quad.png", {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
-    auto picture = eng::TextureStore::get().load(dir.file("quad.png"));
-    ASSERT_TRUE(picture);
-    ASSERT_TRUE(eng::TextureStore::get().loadPixels(*picture));
-    RenderList list;
-    addRect(list, {0, 0, 64, 64}, kWhite, picture.get());
-    draw(list);
-    EXPECT_TRUE(picture->pixels().empty());
-    EXPECT_EQ(picture->pixels().capacity(), 0u);
-    // The freeing thread's own pace, not a game clock: it is given up to five seconds.
-    for (int i = 0; i < 500 && gl().pixelsToFree() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(gl().pixelsToFree(), 0u);
-    EXPECT_NE(gl().pixelsFreedOn(), std::thread::id());
-    EXPECT_NE(gl().pixelsFreedOn(), std::this_thread::get_id());
-    eng::TextureStore::get().remove(picture.get());
 }
 
 // Pictures made in memory have no file to come back from: they keep their pixels.
