@@ -261,8 +261,7 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
     // most a whole frame's, and made only in a frame that has that much left; the rows
     // follow with what is left over.
     const bool makeFirst = big && spare == 0;
-    const size_t storageCost = storageCostOf(w, h);
-    if (makeFirst && uploadLeft < storageCost) return Upload::Pending;
+    if (makeFirst && uploadLeft < storageCostOf(w, h)) return Upload::Pending;
     const bool spread = makeFirst || (big && expected > uploadLeft);
     // A texture nobody gave pixels to starts transparent rather than undefined.
     std::vector<uint8_t> blank;
@@ -283,12 +282,7 @@ Upload GlesRenderer::State::upload(Texture& texture, bool fresh) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (spread) {
-            if (!reused) {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             nullptr);
-                uploadLeft -= storageCost;
-                ++stats.storageMade;
-            }
+            if (!reused) makeStorage(w, h);
             slot.partial = true;
             texture.dirty = false;
             return uploadRows(texture, slot) ? Upload::Done : Upload::Pending;
@@ -480,11 +474,13 @@ void GlesRenderer::State::makeKeptStorage() {
     GLuint name = 0;
     glGenTextures(1, &name);
     bindTexture(name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, keptWidth, keptHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    makeStorage(keptWidth, keptHeight);
     keepSpare(name, keptWidth, keptHeight);
-    uploadLeft -= storageCostOf(keptWidth, keptHeight);
+}
+
+void GlesRenderer::State::makeStorage(int width, int height) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    uploadLeft -= std::min(uploadLeft, storageCostOf(width, height));
     ++stats.storageMade;
 }
 

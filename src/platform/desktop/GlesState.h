@@ -107,6 +107,8 @@ struct GlesRenderer::State {
     void releasePixels(Texture& texture);
     // What making storage of that size takes from a frame's upload budget.
     size_t storageCostOf(int width, int height) const;
+    // Gives the bound texture new storage of that size and charges it to the frame.
+    void makeStorage(int width, int height);
     TargetSlot* targetFor(Texture& texture);
     Program* usable(Program* program);
     bool link(Program& program);
@@ -115,8 +117,6 @@ struct GlesRenderer::State {
     GLint namedLocation(ProgramSlot& slot, GLuint handle, const std::string& name);
 
     // ---- drawing (GlesRenderer.cpp) ----
-    // Uploads what the list's draws show, as far as the frame's budget goes.
-    void uploadFor(const RenderList& list);
     void drawList(const RenderList& list, Vec2 origin, Size points, bool flipY);
     void uploadGeometry(const RenderList& list);
     void planRanges(const RenderList& list);
