@@ -281,8 +281,9 @@ void runWithStats(eng::desktop::Desktop& desktop, int frameLimit) {
             "submission %.2f (of it the clear %.2f); the thread's own %.2f (worst %.2f) | "
             "present %.2f ms | %d draw calls, %zu vertices | resident %.1f MiB\n",
             frames / 1.0, frameMs / frames, worstMs, (frameMs - drawMs) / frames, drawMs / frames,
-            clearMs / frames, ownMs / frames, worstOwnMs, presentMs / frames, desktop.renderer().lastStats().drawCalls,
-            desktop.renderer().lastStats().vertices, script::residentMebibytes());
+            clearMs / frames, ownMs / frames, worstOwnMs, presentMs / frames,
+            desktop.renderer().lastStats().drawCalls, desktop.renderer().lastStats().vertices,
+            script::residentMebibytes());
         std::fflush(stdout);
         frames = 0;
         frameMs = drawMs = clearMs = presentMs = worstMs = ownMs = worstOwnMs = 0;
